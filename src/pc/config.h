@@ -1,0 +1,44 @@
+// What a virtual PC is made of. Booting a Machine from a MachineConfig gives a fresh PC.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// One removable medium: a host directory with a volume label, or (later) an image file.
+struct MediumConfig {
+  std::filesystem::path hostPath;
+  std::string label;            // volume label of a directory medium; empty: none
+  bool writeProtected = false;  // the tab of a directory medium may be open too
+};
+
+enum class DriveKind { Diskette, Fixed };
+
+struct DriveConfig {
+  char letter = 'A';
+  DriveKind kind = DriveKind::Fixed;
+  std::filesystem::path hostDir;      // a fixed disk
+  std::vector<MediumConfig> media;    // a diskette drive: the media it can hold, in swap order
+  int inserted = 0;                   // index into media, or -1 for an empty drive
+  uint64_t capacity = 0;              // bytes; 0 means what the host file system has
+};
+
+enum class VideoKind { Vga, Mcga, Ega, EgaMono, EgaCga, Cga, Mda, Hgc, HgcPlus, InColor, MdaCga, None };
+
+struct MachineConfig {
+  std::vector<DriveConfig> drives;
+  VideoKind video = VideoKind::Vga;
+  uint16_t dosVersion = 500;  // major * 100 + minor: 500, 330, 211
+  uint32_t conventionalKB = 640;
+  std::vector<std::string> environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
+  char startDrive = 'A';
+  std::string programPath = "A:\\INSTMENU.EXE";
+  std::string commandTail;  // the arguments as DOS passes them in the PSP
+  bool realTimeClock = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,111 @@
+// The virtual PC: memory, interrupt vectors, ports, BIOS and the DOS kernel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "pc/config.h"
+#include "pc/memory.h"
+#include "pc/regs.h"
+
+namespace pc {
+
+class DosKernel;
+class Keyboard;
+
+using InterruptHandler = std::function<void(Regs&)>;
+
+// A device that answers I/O ports. In returns false when the port is not its own.
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual bool In(uint16_t port, uint8_t& value) = 0;
+  virtual bool Out(uint16_t port, uint8_t value) = 0;
+};
+
+// The program ended through DOS (function 4Ch). Thrown by the kernel, caught by whoever started
+// the program.
+struct ProgramExit {
+  int status;
+};
+
+// The machine needs a key and nothing can ever supply one (a headless run past its script).
+struct KeyboardExhausted {};
+
+// What the host is told as the program runs. Every member may be left empty.
+struct HostHooks {
+  // Bytes the program wrote to console handle 1 or 2, as DOS wrote them (CR LF line ends).
+  std::function<void(int handle, std::string_view bytes)> consoleWrite;
+  // The program polled the keyboard and found it empty. idle: a run of such polls with no other
+  // machine activity; waiting: the program cannot go on without a key.
+  std::function<void(bool idle, bool waiting)> keyboardEmpty;
+};
+
+// Segments of the machine's own code: F000:n is the built-in handler of interrupt n, and each
+// far address in the callback segment stands for one registered C++ function.
+constexpr uint16_t kBiosSegment = 0xF000;
+constexpr uint16_t kCallbackSegment = 0xE000;
+
+class Machine {
+ public:
+  explicit Machine(const MachineConfig& config);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The machine the program runs on: the one booted last and still alive.
+  static Machine* Current();
+  // Distinct for every machine ever booted in this process.
+  uint64_t bootGeneration() const { return generation_; }
+
+  const MachineConfig& config() const { return config_; }
+  Memory& memory() { return memory_; }
+  DosKernel& dos() { return *dos_; }
+  Keyboard& keyboard() { return *keyboard_; }
+  HostHooks& hooks() { return hooks_; }
+
+  // Calls whatever interrupt vector n points at.
+  void Int86(uint8_t n, Regs& regs);
+  FarPtr ReadVector(uint8_t n) const;
+  void WriteVector(uint8_t n, FarPtr handler);
+  // The built-in handler of interrupt n (reached through F000:n).
+  void SetBuiltinHandler(uint8_t n, InterruptHandler handler);
+  // A far address that, placed in a vector, calls handler.
+  FarPtr RegisterCallback(InterruptHandler handler);
+
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
+  void AttachPorts(PortDevice* device) { ports_.push_back(device); }
+
+  void DisableInterrupts() { interruptsEnabled_ = false; }
+  void EnableInterrupts() { interruptsEnabled_ = true; }
+  bool interruptsEnabled() const { return interruptsEnabled_; }
+
+  // Rises with every memory write, port access and interrupt other than a keyboard poll.
+  uint64_t activity() const { return activity_ + memory_.writeCount(); }
+  void NoteActivity() { ++activity_; }
+
+  // The BIOS equipment word (int 11h).
+  uint16_t equipmentWord() const;
+
+ private:
+  void InstallBios();
+
+  MachineConfig config_;
+  uint64_t generation_;
+  Memory memory_;
+  HostHooks hooks_;
+  std::vector<InterruptHandler> builtin_;
+  std::vector<InterruptHandler> callbacks_;
+  std::vector<PortDevice*> ports_;
+  bool interruptsEnabled_ = true;
+  uint64_t activity_ = 0;
+  std::unique_ptr<Keyboard> keyboard_;
+  std::unique_ptr<DosKernel> dos_;
+  Machine* previous_;
+};
+
+}  // namespace pc

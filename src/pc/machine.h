@@ -35,9 +35,15 @@ struct ProgramExit {
 // The machine needs a key and nothing can ever supply one (a headless run past its script).
 struct KeyboardExhausted {};
 
+// Thrown by a critical-error (int 24h) handler under DOS 2, which has no fail answer, to return
+// straight to the program after its interrupted DOS call, with the registers the program made the
+// call with and the carry flag set. The kernel catches it at the edge of that int 21h call.
+struct ReturnToProgram {};
+
 // What the host is told as the program runs. Every member may be left empty.
 struct HostHooks {
-  // Bytes the program wrote to console handle 1 or 2, as DOS wrote them (CR LF line ends).
+  // Bytes the program wrote to console handle 1 or 2, with the host's line ends (the CR LF of DOS
+  // text mode arrives as LF). Without this hook they go to the host's standard output and error.
   std::function<void(int handle, std::string_view bytes)> consoleWrite;
   // The program polled the keyboard and found it empty. idle: a run of such polls with no other
   // machine activity; waiting: the program cannot go on without a key.

@@ -2,8 +2,11 @@
 
 #include <atomic>
 
+#include "pc/clock.h"
 #include "pc/dos/kernel.h"
 #include "pc/keyboard.h"
+#include "pc/speaker.h"
+#include "pc/video/video.h"
 
 namespace pc {
 
@@ -16,6 +19,11 @@ Machine::Machine(const MachineConfig& config)
     : config_(config), generation_(++boots), builtin_(256), previous_(current) {
   current = this;
   InstallBios();
+  clock_ = std::make_unique<Clock>(memory_, config_.realTimeClock);
+  speaker_ = std::make_unique<Speaker>(*clock_);
+  AttachPorts(speaker_.get());
+  video_ = std::make_unique<Video>(*this);
+  SetBuiltinHandler(0x10, [this](Regs& r) { video_->HandleInt10(r); });
   keyboard_ = std::make_unique<Keyboard>(*this);
   SetBuiltinHandler(0x16, [this](Regs& r) { keyboard_->HandleInt16(r); });
   dos_ = std::make_unique<DosKernel>(*this);

@@ -13,8 +13,11 @@
 
 namespace pc {
 
+class Clock;
 class DosKernel;
 class Keyboard;
+class Speaker;
+class Video;
 
 using InterruptHandler = std::function<void(Regs&)>;
 
@@ -71,6 +74,9 @@ class Machine {
   Memory& memory() { return memory_; }
   DosKernel& dos() { return *dos_; }
   Keyboard& keyboard() { return *keyboard_; }
+  Clock& clock() { return *clock_; }
+  Speaker& speaker() { return *speaker_; }
+  Video& video() { return *video_; }
   HostHooks& hooks() { return hooks_; }
 
   // Calls whatever interrupt vector n points at.
@@ -109,6 +115,9 @@ class Machine {
   std::vector<PortDevice*> ports_;
   bool interruptsEnabled_ = true;
   uint64_t activity_ = 0;
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<Speaker> speaker_;
+  std::unique_ptr<Video> video_;
   std::unique_ptr<Keyboard> keyboard_;
   std::unique_ptr<DosKernel> dos_;
   Machine* previous_;

@@ -6,6 +6,7 @@
 #include "pc/config.h"
 #include "pc/machine.h"
 #include "pc/regs.h"
+#include "pc/video/video.h"
 
 namespace pc {
 

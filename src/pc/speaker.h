@@ -27,6 +27,8 @@ constexpr uint8_t kAccessLatch = 0;
 constexpr uint8_t kAccessLowByte = 1;
 constexpr uint8_t kAccessHighByte = 2;
 constexpr uint8_t kAccessLowThenHigh = 3;
+// The square wave the BIOS leaves channel 2 in for its beep.
+constexpr uint8_t kTimerSquareWaveMode = 3;
 // Modes 2 and 3 (and their aliases 6 and 7) repeat, so they sound a tone.
 constexpr uint8_t kTimerPeriodicModeBit = 0x02;
 // A written count of 0 stands for 65536.
@@ -68,7 +70,7 @@ class Speaker : public PortDevice {
 
   Clock& clock_;
   uint8_t access_ = kAccessLowThenHigh;
-  uint8_t mode_ = 3;
+  uint8_t mode_ = kTimerSquareWaveMode;
   bool highByteNext_ = false;
   uint8_t lowByte_ = 0;
   uint32_t divisor_ = 0;  // 0 while no count is loaded

@@ -51,6 +51,7 @@ constexpr uint16_t kMonoCursorShape = 0x0B0C;
 
 // int 10h 1A00h: the function number comes back in AL when the BIOS knows it.
 constexpr uint8_t kDisplayCombinationFunction = 0x1A;
+constexpr uint8_t kReadCombinationSubfunction = 0x00;
 // int 10h 12h: subfunction BL = 10h asks for the EGA information.
 constexpr uint8_t kEgaInfoSubfunction = 0x10;
 // int 10h 10h: subfunction AL = 03h switches blink and intensity.

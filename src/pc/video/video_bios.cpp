@@ -54,7 +54,8 @@ void AlternateSelect(Video& video, Regs& regs) {
 }
 
 void DisplayCombination(Video& video, Regs& regs) {
-  if (regs.al() != 0x00 || !HasCombinationService(video.profile().bios)) return;
+  if (regs.al() != kReadCombinationSubfunction || !HasCombinationService(video.profile().bios))
+    return;
   regs.setAl(kDisplayCombinationFunction);
   regs.setBl(video.profile().displayCombination);
   regs.setBh(0);  // no alternate display

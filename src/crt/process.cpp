@@ -1,0 +1,105 @@
+#include "crt/process.h"
+
+#include "crt/dos_functions.h"
+#include "crt/far_memory.h"
+#include "crt/handles.h"
+#include "crt/interrupts.h"
+#include "crt/streams.h"
+#include "pc/dos/kernel.h"
+#include "pc/machine.h"
+
+namespace crt {
+
+namespace {
+
+constexpr uint16_t kPspEnvironmentSegment = 0x2C;
+constexpr uint16_t kPspTailLength = 0x80;
+constexpr uint16_t kPspTail = 0x81;
+// An environment block is at most 32 KB; a walk that finds no end there stops.
+constexpr uint32_t kEnvironmentLimit = 0x8000;
+constexpr int kFirstVersionWithPath = 300;
+constexpr uint8_t kTailEnd = '\r';
+constexpr uint8_t kExitStatusMask = 0xFF;
+
+uint16_t PspSegment() {
+  return CurrentMachine().dos().pspSegment();
+}
+
+pc::FarPtr EnvironmentBlock() {
+  const uint16_t psp = PspSegment();
+  if (psp == 0) return pc::FarPtr{};
+  return pc::FarPtr{PeekWord(pc::FarPtr{psp, kPspEnvironmentSegment}), 0};
+}
+
+// Walks the strings of the block; returns the offset of the empty string that ends them, or
+// kEnvironmentLimit when there is none.
+uint32_t WalkEnvironment(pc::FarPtr block, std::vector<std::string>* strings) {
+  uint32_t offset = 0;
+  while (offset < kEnvironmentLimit) {
+    const std::string entry = ReadFarString(block + uint16_t(offset), kEnvironmentLimit - offset);
+    if (entry.empty()) return offset;
+    if (strings) strings->push_back(entry);
+    offset += uint32_t(entry.size()) + 1;
+  }
+  return kEnvironmentLimit;
+}
+
+}  // namespace
+
+void Exit(int status) {
+  CloseAllStreams();
+  CloseAllHandles();
+  pc::Regs r;
+  r.setAh(kDosExit);
+  r.setAl(uint8_t(status));
+  IntDos(r);
+  // DOS does not come back from function 4Ch; should it, the program ends all the same.
+  throw pc::ProgramExit{status & kExitStatusMask};
+}
+
+int DosVersionNumber() {
+  pc::Regs r;
+  r.setAh(kDosVersion);
+  IntDos(r);
+  return r.al() * 100 + r.ah();
+}
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> strings;
+  const pc::FarPtr block = EnvironmentBlock();
+  if (block.seg != 0) WalkEnvironment(block, &strings);
+  return strings;
+}
+
+std::string ProgramPath() {
+  const pc::FarPtr block = EnvironmentBlock();
+  if (block.seg == 0 || DosVersionNumber() < kFirstVersionWithPath) return "";
+  const uint32_t end = WalkEnvironment(block, nullptr);
+  if (end >= kEnvironmentLimit) return "";
+  // Behind the empty string: a count of further strings (1), then the path.
+  const pc::FarPtr count = block + uint16_t(end + 1);
+  if (PeekWord(count) == 0) return "";
+  return ReadFarString(count + 2, kEnvironmentLimit);
+}
+
+std::vector<std::string> Arguments() {
+  std::vector<std::string> args{ProgramPath()};
+  const uint16_t psp = PspSegment();
+  if (psp == 0) return args;
+  const uint8_t length = PeekByte(pc::FarPtr{psp, kPspTailLength});
+  std::string word;
+  for (uint16_t i = 0; i < length; ++i) {
+    const char c = char(PeekByte(pc::FarPtr{psp, uint16_t(kPspTail + i)}));
+    if (c == char(kTailEnd)) break;
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) args.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(c);
+    }
+  }
+  if (!word.empty()) args.push_back(word);
+  return args;
+}
+
+}  // namespace crt

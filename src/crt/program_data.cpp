@@ -1,0 +1,90 @@
+#include "crt/program_data.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "crt/dos_functions.h"
+#include "crt/far_memory.h"
+#include "crt/interrupts.h"
+#include "crt/module_state.h"
+#include "pc/dos/kernel.h"
+#include "pc/machine.h"
+
+namespace crt {
+
+namespace {
+
+constexpr uint16_t kParagraph = 16;
+constexpr uint16_t kPspParagraphs = 256 / kParagraph;
+constexpr uint16_t kAreaBytes = kTransferBytes + kPathSlots * kPathBytes + kReservableBytes;
+constexpr uint16_t kAreaParagraphs = (kAreaBytes + kParagraph - 1) / kParagraph;
+
+// The memory control block in front of a block: signature, owner's PSP, size in paragraphs.
+constexpr uint16_t kMcbOwner = 1;
+constexpr uint16_t kMcbSize = 3;
+constexpr uint8_t kMcbMore = 'M';
+constexpr uint8_t kMcbLast = 'Z';
+
+struct DataArea {
+  pc::FarPtr base;  // null until first used
+  uint16_t reserved = 0;
+};
+
+[[noreturn]] void OutOfProgramData(const char* why) {
+  std::fprintf(stderr, "crt: program data area: %s\n", why);
+  std::abort();
+}
+
+// The segment of the area: the top paragraphs of the program's own block when it has room
+// above its PSP, otherwise a DOS block taken once, the first time the area is needed.
+uint16_t LocateArea() {
+  const uint16_t psp = CurrentMachine().dos().pspSegment();
+  if (psp != 0) {
+    const pc::FarPtr mcb{uint16_t(psp - 1), 0};
+    const uint8_t signature = PeekByte(mcb);
+    const uint16_t owner = PeekWord(mcb + kMcbOwner);
+    const uint16_t size = PeekWord(mcb + kMcbSize);
+    if ((signature == kMcbMore || signature == kMcbLast) && owner == psp &&
+        size >= kPspParagraphs + kAreaParagraphs)
+      return uint16_t(psp + size - kAreaParagraphs);
+  }
+  pc::Regs regs;
+  regs.setAh(kDosAllocate);
+  regs.bx = kAreaParagraphs;
+  IntDos(regs);
+  if (regs.carry()) OutOfProgramData("no memory for the program's data");
+  return regs.ax;
+}
+
+DataArea& Area() {
+  DataArea& area = ModuleState<DataArea>();
+  if (area.base.IsNull()) area.base = pc::FarPtr{LocateArea(), 0};
+  return area;
+}
+
+}  // namespace
+
+pc::FarPtr TransferBuffer() {
+  return Area().base;
+}
+
+pc::FarPtr PathToFar(const char* path, int slot) {
+  if (slot < 0 || slot >= kPathSlots) OutOfProgramData("no such path slot");
+  const size_t length = std::strlen(path);
+  if (length >= kPathBytes) return pc::FarPtr{};
+  const pc::FarPtr at = Area().base + uint16_t(kTransferBytes + slot * kPathBytes);
+  CopyToFar(at, path, length + 1);
+  return at;
+}
+
+pc::FarPtr ReserveProgramData(uint16_t bytes) {
+  DataArea& area = Area();
+  if (bytes > kReservableBytes - area.reserved) OutOfProgramData("reservations exceed its size");
+  const pc::FarPtr at =
+      area.base + uint16_t(kTransferBytes + kPathSlots * kPathBytes + area.reserved);
+  area.reserved = uint16_t(area.reserved + bytes);
+  return at;
+}
+
+}  // namespace crt

@@ -1,16 +1,351 @@
+// Drives, paths, directories and the entries in them.
 #include "pc/dos/file_system.h"
 
+#include <algorithm>
+
 #include "pc/dos/kernel.h"
+#include "pc/machine.h"
 
 namespace pc {
 
-DosFileSystem::DosFileSystem(DosKernel& kernel) : kernel_(kernel) {}
+namespace {
 
-bool DosFileSystem::InsertMedium(char, int) { return false; }
-int DosFileSystem::InsertedMedium(char) const { return -1; }
+constexpr uint16_t kBytesPerSector = 512;
+constexpr uint32_t kMaxSectorsPerCluster = 64;
+constexpr uint64_t kMaxClusters = UINT16_MAX;
 
-const std::vector<DosFunctionEntry> kFileFunctions;
-const std::vector<DosFunctionEntry> kDirectoryFunctions;
-const std::vector<DosFunctionEntry> kDriveFunctions;
+// Function 36h counts in clusters of at most 32 KB and at most 65535 of them: a larger disk is
+// reported as the 2 GB DOS can express.
+DiskFree ToDiskFree(uint64_t totalBytes, uint64_t freeBytes) {
+  uint32_t sectors = 1;
+  while (sectors < kMaxSectorsPerCluster && totalBytes / (sectors * kBytesPerSector) > kMaxClusters)
+    sectors *= 2;
+  uint64_t cluster = uint64_t(sectors) * kBytesPerSector;
+  DiskFree free;
+  free.sectorsPerCluster = uint16_t(sectors);
+  free.bytesPerSector = kBytesPerSector;
+  free.totalClusters = uint16_t(std::min(totalBytes / cluster, kMaxClusters));
+  free.freeClusters = uint16_t(std::min<uint64_t>(freeBytes / cluster, free.totalClusters));
+  return free;
+}
+
+DosPath Parent(const DosPath& path) {
+  return DosPath(path.begin(), path.end() - 1);
+}
+
+}  // namespace
+
+DosFileSystem::DosFileSystem(DosKernel& kernel)
+    : kernel_(kernel), criticalErrors_(kernel), console_(kernel.machine()) {
+  const MachineConfig& config = kernel.machine().config();
+  drives_.resize(kDriveLetters);
+  for (const DriveConfig& d : config.drives) {
+    char letter = DosUpper(std::string(1, d.letter))[0];
+    if (letter >= 'A' && letter < 'A' + kDriveLetters)
+      drives_[letter - 'A'] = std::make_unique<Drive>(d);
+  }
+  char start = DosUpper(std::string(1, config.startDrive))[0];
+  if (Drive* d = DriveOf(start)) {
+    currentDrive_ = d->number();
+  } else {
+    for (uint8_t i = 0; i < kDriveLetters; ++i)
+      if (drives_[i]) {
+        currentDrive_ = i;
+        break;
+      }
+  }
+  criticalErrors_.InstallDefaultHandler();
+}
+
+DosFileSystem::~DosFileSystem() = default;
+
+Drive* DosFileSystem::DriveAt(uint8_t drive) const {
+  return drive < kDriveLetters ? drives_[drive].get() : nullptr;
+}
+
+Drive* DosFileSystem::DriveOf(char letter) const {
+  char upper = DosUpper(std::string(1, letter))[0];
+  return (upper >= 'A' && upper < 'A' + kDriveLetters) ? DriveAt(uint8_t(upper - 'A')) : nullptr;
+}
+
+bool DosFileSystem::InsertMedium(char letter, int index) {
+  Drive* d = DriveOf(letter);
+  return d && d->Insert(index);
+}
+
+int DosFileSystem::InsertedMedium(char letter) const {
+  Drive* d = DriveOf(letter);
+  return d ? d->inserted() : -1;
+}
+
+std::vector<char> DosFileSystem::DriveLetters() const {
+  std::vector<char> letters;
+  for (const auto& d : drives_)
+    if (d) letters.push_back(d->letter());
+  return letters;
+}
+
+bool DosFileSystem::IsDiskette(char letter) const {
+  Drive* d = DriveOf(letter);
+  return d && d->removable();
+}
+
+int DosFileSystem::MediaCount(char letter) const {
+  Drive* d = DriveOf(letter);
+  return d ? d->mediaCount() : 0;
+}
+
+std::optional<MediumInfo> DosFileSystem::DescribeMedium(char letter, int index) const {
+  Drive* d = DriveOf(letter);
+  if (!d || index < 0 || index >= d->mediaCount()) return std::nullopt;
+  const Medium& m = d->mediumAt(index);
+  return MediumInfo{m.label(), m.description()};
+}
+
+Medium* DosFileSystem::MediumIn(char letter) {
+  Drive* d = DriveOf(letter);
+  return d ? d->medium() : nullptr;
+}
+
+uint8_t DosFileSystem::LogicalDriveCount() const {
+  uint8_t count = kMinLogicalDrives;
+  for (uint8_t i = 0; i < kDriveLetters; ++i)
+    if (drives_[i]) count = std::max<uint8_t>(count, i + 1);
+  return count;
+}
+
+bool DosFileSystem::DriveExists(uint8_t drive) const {
+  return DriveAt(drive) != nullptr;
+}
+
+void DosFileSystem::SelectDrive(uint8_t drive) {
+  if (DriveExists(drive)) currentDrive_ = drive;
+}
+
+DosResult<std::string> DosFileSystem::CurrentDirectory(uint8_t drive) const {
+  // The current directory is the kernel's own record: reading it never touches the disk.
+  Drive* d = DriveAt(drive);
+  if (!d) return DosError::InvalidDrive;
+  return JoinDosPath(d->currentDirectory());
+}
+
+DosResult<DiskFree> DosFileSystem::FreeSpace(uint8_t drive) {
+  Drive* d = DriveAt(drive);
+  if (!d) return DosError::InvalidDrive;
+  return WithCriticalErrors(criticalErrors_, [&]() -> DosResult<DiskFree> {
+    Medium& m = Ready(*d, DiskArea::System);
+    if (d->capacity() > 0) return ToDiskFree(d->capacity(), d->RoomLeft(&m));
+    DosResult<MediumSpace> space = m.Space();
+    if (!space.ok()) return space.error();
+    return ToDiskFree(space->totalBytes, space->freeBytes);
+  });
+}
+
+PathContext DosFileSystem::Context() const {
+  PathContext context;
+  context.currentDrive = currentDrive_;
+  context.currentDirectory = [this](uint8_t drive) -> const DosPath* {
+    Drive* d = DriveAt(drive);
+    return d ? &d->currentDirectory() : nullptr;
+  };
+  return context;
+}
+
+Medium& DosFileSystem::Ready(Drive& drive, DiskArea area, bool write) {
+  Medium* m = drive.medium();
+  if (!m) throw DiskFault{drive.number(), DiskFaultCode::NotReady, area, write};
+  return *m;
+}
+
+void DosFileSystem::RequireWritable(Drive& drive, Medium& medium, DiskArea area) {
+  if (medium.writeProtected())
+    throw DiskFault{drive.number(), DiskFaultCode::WriteProtected, area, true};
+}
+
+Medium& DosFileSystem::ReadyFile(OpenFile& file, bool write) {
+  // A handle belongs to the medium it was opened on, not to the drive: after a swap the drive
+  // holds another disk, and DOS asks for the right one back.
+  Drive* d = DriveAt(file.drive);
+  if (!d || d->medium() != file.medium)
+    throw DiskFault{file.drive, DiskFaultCode::NotReady, DiskArea::Data, write};
+  return *file.medium;
+}
+
+DosResult<DosFileSystem::Target> DosFileSystem::Locate(std::string_view text, PathUse use) {
+  DosResult<ParsedPath> parsed = ParseDosPath(text, use, Context());
+  if (!parsed.ok()) return parsed.error();
+  Drive* d = DriveAt(parsed->drive);
+  Medium& m = Ready(*d, DiskArea::Directory);
+  return Target{d, &m, std::move(parsed->path)};
+}
+
+DosStatus DosFileSystem::RequireParent(Medium& medium, const DosPath& path) {
+  if (path.size() <= 1) return {};
+  DosResult<MediumEntry> parent = medium.Stat(Parent(path));
+  if (!parent.ok() || !parent->directory) return DosError::PathNotFound;
+  return {};
+}
+
+bool DosFileSystem::IsCurrentDirectoryAtOrBelow(const Drive& drive, const DosPath& path) const {
+  const DosPath& current = drive.currentDirectory();
+  return current.size() >= path.size() && std::equal(path.begin(), path.end(), current.begin());
+}
+
+uint8_t DosFileSystem::AttributesOf(const Medium* medium, const DosPath& path,
+                                    const MediumEntry& entry) const {
+  return attributes_.Attributes(medium, path, entry);
+}
+
+DosStatus DosFileSystem::MakeDirectory(std::string_view text) {
+  return WithCriticalErrors(criticalErrors_, [&]() -> DosStatus {
+    DosResult<Target> t = Locate(text, PathUse::NewEntry);
+    if (!t.ok()) return t.error();
+    Medium& m = *t->medium;
+    const DosPath& path = t->path;
+    if (path.empty()) return DosError::AccessDenied;
+    if (IsDeviceName(path.back())) {
+      DosStatus parent = RequireParent(m, path);
+      return parent.ok() ? DosError::AccessDenied : parent.error();
+    }
+    DosResult<MediumEntry> existing = m.Stat(path);
+    if (existing.ok()) return DosError::AccessDenied;
+    if (existing.error() != DosError::FileNotFound) return existing.error();
+    // A directory whose path DOS could not hand back through function 47h is never made.
+    if (JoinDosPath(path).size() > kMaxDirectoryText) return DosError::PathNotFound;
+    RequireWritable(*t->drive, m, DiskArea::Directory);
+    DosStatus made = m.MakeDirectory(path);
+    if (!made.ok()) return made;
+    attributes_.Forget(&m, path);
+    return {};
+  });
+}
+
+DosStatus DosFileSystem::RemoveDirectory(std::string_view text) {
+  return WithCriticalErrors(criticalErrors_, [&]() -> DosStatus {
+    DosResult<Target> t = Locate(text, PathUse::Directory);
+    if (!t.ok()) return t.error();
+    Medium& m = *t->medium;
+    const DosPath& path = t->path;
+    if (path.empty()) return DosError::AccessDenied;
+    DosResult<MediumEntry> entry = m.Stat(path);
+    if (!entry.ok() || !entry->directory) return DosError::PathNotFound;
+    if (t->drive->currentDirectory() == path) return DosError::CurrentDirectory;
+    RequireWritable(*t->drive, m, DiskArea::Directory);
+    DosStatus removed = m.RemoveDirectory(path);
+    if (!removed.ok()) return removed;
+    attributes_.Forget(&m, path);
+    return {};
+  });
+}
+
+DosStatus DosFileSystem::ChangeDirectory(std::string_view text) {
+  return WithCriticalErrors(criticalErrors_, [&]() -> DosStatus {
+    DosResult<Target> t = Locate(text, PathUse::Directory);
+    if (!t.ok()) return t.error();
+    if (!t->path.empty()) {
+      DosResult<MediumEntry> entry = t->medium->Stat(t->path);
+      if (!entry.ok() || !entry->directory) return DosError::PathNotFound;
+      if (JoinDosPath(t->path).size() > kMaxDirectoryText) return DosError::PathNotFound;
+    }
+    t->drive->setCurrentDirectory(std::move(t->path));
+    return {};
+  });
+}
+
+DosResult<uint8_t> DosFileSystem::GetAttributes(std::string_view text) {
+  return WithCriticalErrors(criticalErrors_, [&]() -> DosResult<uint8_t> {
+    DosResult<Target> t = Locate(text, PathUse::ExistingFile);
+    if (!t.ok()) return t.error();
+    Medium& m = *t->medium;
+    if (t->path.empty()) return kAttrDirectory;
+    if (IsDeviceName(t->path.back())) {
+      DosStatus parent = RequireParent(m, t->path);
+      return parent.ok() ? DosError::AccessDenied : parent.error();
+    }
+    DosResult<MediumEntry> entry = m.Stat(t->path);
+    if (!entry.ok()) return entry.error();
+    return AttributesOf(&m, t->path, *entry);
+  });
+}
+
+DosStatus DosFileSystem::SetAttributes(std::string_view text, uint16_t attributes) {
+  if (attributes & ~uint16_t(kAttrSettable | kAttrDirectory)) return DosError::AccessDenied;
+  return WithCriticalErrors(criticalErrors_, [&]() -> DosStatus {
+    DosResult<Target> t = Locate(text, PathUse::ExistingFile);
+    if (!t.ok()) return t.error();
+    Medium& m = *t->medium;
+    if (t->path.empty()) return DosError::AccessDenied;
+    if (IsDeviceName(t->path.back())) {
+      DosStatus parent = RequireParent(m, t->path);
+      return parent.ok() ? DosError::AccessDenied : parent.error();
+    }
+    DosResult<MediumEntry> entry = m.Stat(t->path);
+    if (!entry.ok()) return entry.error();
+    if ((attributes & kAttrDirectory) && !entry->directory) return DosError::AccessDenied;
+    RequireWritable(*t->drive, m, DiskArea::Directory);
+    bool readOnly = attributes & kAttrReadOnly;
+    if (!entry->directory && readOnly != entry->readOnly) {
+      DosStatus changed = m.SetReadOnly(t->path, readOnly);
+      if (!changed.ok()) return changed;
+    }
+    attributes_.Set(&m, t->path, uint8_t(attributes), entry->directory);
+    return {};
+  });
+}
+
+DosStatus DosFileSystem::Delete(std::string_view text) {
+  return WithCriticalErrors(criticalErrors_, [&]() -> DosStatus {
+    DosResult<Target> t = Locate(text, PathUse::ExistingFile);
+    if (!t.ok()) return t.error();
+    Medium& m = *t->medium;
+    if (t->path.empty()) return DosError::AccessDenied;
+    if (IsDeviceName(t->path.back())) {
+      DosStatus parent = RequireParent(m, t->path);
+      return parent.ok() ? DosError::AccessDenied : parent.error();
+    }
+    DosResult<MediumEntry> entry = m.Stat(t->path);
+    if (!entry.ok()) return entry.error();
+    if (entry->directory) return DosError::AccessDenied;
+    // Enforced here, not left to the host, which lets its superuser delete anything.
+    if (AttributesOf(&m, t->path, *entry) & kAttrReadOnly) return DosError::AccessDenied;
+    RequireWritable(*t->drive, m, DiskArea::Directory);
+    DosStatus deleted = m.Delete(t->path);
+    if (!deleted.ok()) return deleted;
+    t->drive->Account(&m, -int64_t(entry->size));
+    attributes_.Forget(&m, t->path);
+    return {};
+  });
+}
+
+DosStatus DosFileSystem::Rename(std::string_view from, std::string_view to) {
+  return WithCriticalErrors(criticalErrors_, [&]() -> DosStatus {
+    PathContext context = Context();
+    DosResult<ParsedPath> source = ParseDosPath(from, PathUse::ExistingFile, context);
+    if (!source.ok()) return source.error();
+    DosResult<ParsedPath> target = ParseDosPath(to, PathUse::NewEntry, context);
+    if (!target.ok()) return target.error();
+    if (source->drive != target->drive) return DosError::NotSameDevice;
+    Drive& d = *DriveAt(source->drive);
+    Medium& m = Ready(d, DiskArea::Directory);
+    const DosPath& a = source->path;
+    const DosPath& b = target->path;
+    if (a.empty() || b.empty()) return DosError::AccessDenied;
+    if (IsDeviceName(a.back()) || IsDeviceName(b.back())) return DosError::AccessDenied;
+    DosResult<MediumEntry> entry = m.Stat(a);
+    if (!entry.ok()) return entry.error();
+    // A directory keeps its parent, and the directory a drive is in keeps its name, so that
+    // every current directory stays valid.
+    if (entry->directory && (Parent(a) != Parent(b) || IsCurrentDirectoryAtOrBelow(d, a)))
+      return DosError::AccessDenied;
+    DosResult<MediumEntry> existing = m.Stat(b);
+    if (existing.ok()) return DosError::AccessDenied;
+    if (existing.error() != DosError::FileNotFound) return existing.error();
+    RequireWritable(d, m, DiskArea::Directory);
+    DosStatus renamed = m.Rename(a, b);
+    if (!renamed.ok()) return renamed;
+    attributes_.Move(&m, a, b);
+    return {};
+  });
+}
 
 }  // namespace pc

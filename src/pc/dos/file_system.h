@@ -1,19 +1,147 @@
-// Drives, media, open files and the search state of the running program.
+// Drives, media, open files and the search state of the running program: the typed layer under
+// the file, directory and drive functions of int 21h. Every operation returns a value or the
+// DosError int 21h reports; none touches registers.
+//
+// Operations that need a drive's medium raise critical errors (an empty drive, a write-protected
+// medium) through int 24h and act on the answer before they return.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos/console_io.h"
+#include "pc/dos/critical_error.h"
+#include "pc/dos/dos_attributes.h"
+#include "pc/dos/dos_datetime.h"
+#include "pc/dos/dos_result.h"
+#include "pc/dos/drive.h"
+#include "pc/dos/file_search.h"
+#include "pc/dos/handle_table.h"
+#include "pc/dos/path_resolver.h"
 
 namespace pc {
 
 class DosKernel;
 
+// Function 36h's answer.
+struct DiskFree {
+  uint16_t sectorsPerCluster = 0;
+  uint16_t freeClusters = 0;
+  uint16_t bytesPerSector = 0;
+  uint16_t totalClusters = 0;
+};
+
+// What the host shows of one medium.
+struct MediumInfo {
+  std::string label;
+  std::string hostName;
+};
+
+// Seek origins of function 42h.
+enum class SeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
+
+// The longest current directory DOS can hand back in its 64-byte buffer (function 47h).
+constexpr size_t kMaxDirectoryText = 63;
+constexpr uint8_t kDriveLetters = 26;
+// Function 0Eh reports at least this many logical drives (A: to E:).
+constexpr uint8_t kMinLogicalDrives = 5;
+
 class DosFileSystem {
  public:
   explicit DosFileSystem(DosKernel& kernel);
+  ~DosFileSystem();
 
+  // The host's view of the drives.
   bool InsertMedium(char letter, int index);
   int InsertedMedium(char letter) const;
+  std::vector<char> DriveLetters() const;
+  bool IsDiskette(char letter) const;
+  int MediaCount(char letter) const;
+  std::optional<MediumInfo> DescribeMedium(char letter, int index) const;
+  // The medium in a drive, or nullptr.
+  Medium* MediumIn(char letter);
+
+  // Drives are numbered from 0 = A: here; the edge converts DOS's 1 = A: numbers.
+  uint8_t LogicalDriveCount() const;
+  uint8_t CurrentDrive() const { return currentDrive_; }
+  bool DriveExists(uint8_t drive) const;
+  // An absent drive leaves the current drive as it is.
+  void SelectDrive(uint8_t drive);
+  // Without a leading backslash; empty for the root.
+  DosResult<std::string> CurrentDirectory(uint8_t drive) const;
+  DosResult<DiskFree> FreeSpace(uint8_t drive);
+
+  DosStatus MakeDirectory(std::string_view path);
+  DosStatus RemoveDirectory(std::string_view path);
+  DosStatus ChangeDirectory(std::string_view path);
+
+  DosResult<uint8_t> GetAttributes(std::string_view path);
+  DosStatus SetAttributes(std::string_view path, uint16_t attributes);
+  DosStatus Delete(std::string_view path);
+  DosStatus Rename(std::string_view from, std::string_view to);
+
+  // mode: the access code in bits 0-2; sharing and inheritance bits are ignored.
+  DosResult<uint16_t> Open(std::string_view path, uint8_t mode);
+  DosResult<uint16_t> Create(std::string_view path, uint16_t attributes);
+  DosStatus Close(uint16_t handle);
+  DosResult<uint16_t> Read(uint16_t handle, std::span<uint8_t> data);
+  // An empty write cuts or extends the file to the handle's position. On a full drive fewer
+  // bytes are written than given, without an error.
+  DosResult<uint16_t> Write(uint16_t handle, std::span<const uint8_t> data);
+  DosResult<uint32_t> Seek(uint16_t handle, int32_t offset, uint8_t origin);
+  DosResult<DosDateTime> GetFileTime(uint16_t handle);
+  DosStatus SetFileTime(uint16_t handle, DosDateTime stamp);
+  // At the end of a program: every handle closed, the five predefined ones open again.
+  void CloseAllHandles();
+
+  DosResult<SearchResult> FindFirst(std::string_view pattern, uint8_t attributes);
+  DosResult<SearchResult> FindNext(const SearchCursor& cursor);
+  // The first entry matching an FCB's name field in the current directory of drive (0 = A:);
+  // with the volume-label attribute, the label.
+  DosResult<FoundEntry> FindFirstFcb(uint8_t drive, const FcbName& pattern, uint8_t attributes);
 
  private:
+  struct Target {
+    Drive* drive;
+    Medium* medium;
+    DosPath path;
+  };
+
+  Drive* DriveAt(uint8_t drive) const;
+  Drive* DriveOf(char letter) const;
+  PathContext Context() const;
+  // Parses text and finds its drive's medium: raises "not ready" for an empty drive.
+  DosResult<Target> Locate(std::string_view text, PathUse use);
+  Medium& Ready(Drive& drive, DiskArea area, bool write = false);
+  void RequireWritable(Drive& drive, Medium& medium, DiskArea area);
+  // The file's medium, which must still be the one in its drive.
+  Medium& ReadyFile(OpenFile& file, bool write);
+  // PathNotFound unless path's parent directory exists.
+  DosStatus RequireParent(Medium& medium, const DosPath& path);
+  bool IsCurrentDirectoryAtOrBelow(const Drive& drive, const DosPath& path) const;
+  DosResult<uint16_t> OpenDevice(std::string_view name, Medium& medium, const DosPath& path);
+  uint8_t AttributesOf(const Medium* medium, const DosPath& path, const MediumEntry& entry) const;
+  DosStatus CloseFile(OpenFile& file);
+
+  // A directory as a search sees it: "." and ".." first in a subdirectory.
+  DosResult<std::vector<FoundEntry>> SearchEntries(Medium& medium, const DosPath& directory);
+  std::optional<FoundEntry> VolumeLabelEntry(Medium& medium, const FcbName& pattern);
+  DosResult<SearchResult> Continue(SearchCursor cursor, const DosPath& directory);
+
   DosKernel& kernel_;
+  CriticalErrors criticalErrors_;
+  // Declared before the handles: open files point into the drives' media.
+  std::vector<std::unique_ptr<Drive>> drives_;
+  uint8_t currentDrive_ = 0;
+  AttributeTable attributes_;
+  SearchTable searches_;
+  ConsoleIo console_;
+  HandleTable handles_;
 };
 
 }  // namespace pc

@@ -1,0 +1,137 @@
+#include "pc/dos/dos_names.h"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+
+constexpr std::string_view kDeviceNames[] = {"CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2",
+                                             "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+constexpr std::string_view kNullDevice = "NUL";
+// Characters DOS refuses in a name, besides control characters, blanks and the dot.
+constexpr std::string_view kForbiddenCharacters = "\"*+,/:;<=>?[\\]|";
+constexpr char kDeleteCharacter = 0x7F;
+
+char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+// Names stay within printable ASCII: a host name is a byte string in the host's encoding, and a
+// byte above 7Fh would reach the host as something other than what the program wrote.
+bool IsNameChar(char c) {
+  auto u = static_cast<unsigned char>(c);
+  if (u <= ' ' || u >= static_cast<unsigned char>(kDeleteCharacter)) return false;
+  return c != '.' && kForbiddenCharacters.find(c) == std::string_view::npos;
+}
+
+bool IsFieldValid(std::string_view field, size_t maxLength, bool wildcards) {
+  size_t counted = 0;
+  for (char c : field) {
+    if (wildcards && c == '*') return counted <= maxLength;
+    if (!(IsNameChar(c) || (wildcards && c == '?'))) return false;
+    ++counted;
+  }
+  return counted >= 1 && counted <= maxLength;
+}
+
+bool IsValid(std::string_view name, bool wildcards) {
+  if (name.empty()) return false;
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return IsFieldValid(name, kDosBaseLength, wildcards);
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = name.substr(dot + 1);
+  if (ext.find('.') != std::string_view::npos) return false;
+  // "NAME." is NAME with an empty extension, as DOS reads it.
+  return IsFieldValid(base, kDosBaseLength, wildcards) &&
+         (ext.empty() || IsFieldValid(ext, kDosExtensionLength, wildcards));
+}
+
+std::string_view BaseOf(std::string_view name) {
+  return name.substr(0, name.find('.'));
+}
+
+void FillField(std::string_view text, char* field, size_t length) {
+  std::fill(field, field + length, ' ');
+  for (size_t i = 0; i < text.size() && i < length; ++i) {
+    if (text[i] == '*') {
+      std::fill(field + i, field + length, '?');
+      return;
+    }
+    field[i] = UpperChar(text[i]);
+  }
+}
+
+}  // namespace
+
+std::string DosUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+bool IsValidDosName(std::string_view name) {
+  return IsValid(name, false);
+}
+bool IsValidDosPattern(std::string_view pattern) {
+  return IsValid(pattern, true);
+}
+
+bool IsDeviceName(std::string_view name) {
+  std::string base = DosUpper(BaseOf(name));
+  return std::find(std::begin(kDeviceNames), std::end(kDeviceNames), base) !=
+         std::end(kDeviceNames);
+}
+
+bool IsNullDeviceName(std::string_view name) {
+  return DosUpper(BaseOf(name)) == kNullDevice;
+}
+
+std::optional<std::string> DosNameOfHostName(std::string_view hostName) {
+  // A trailing dot would make two host names ("A." and "A") one DOS name.
+  if (!IsValidDosName(hostName) || hostName.back() == '.' || IsDeviceName(hostName))
+    return std::nullopt;
+  return DosUpper(hostName);
+}
+
+FcbName ToFcbName(std::string_view name) {
+  FcbName fcb;
+  if (name == "." || name == "..") {
+    fcb.fill(' ');
+    std::copy(name.begin(), name.end(), fcb.begin());
+    return fcb;
+  }
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  FillField(base, fcb.data(), kDosBaseLength);
+  FillField(ext, fcb.data() + kDosBaseLength, kDosExtensionLength);
+  return fcb;
+}
+
+std::string FromFcbName(const FcbName& fcb) {
+  auto trimmed = [](const char* begin, const char* end) {
+    while (end > begin && end[-1] == ' ') --end;
+    return std::string(begin, end);
+  };
+  std::string base = trimmed(fcb.data(), fcb.data() + kDosBaseLength);
+  std::string ext = trimmed(fcb.data() + kDosBaseLength, fcb.data() + kFcbNameLength);
+  return ext.empty() ? base : base + "." + ext;
+}
+
+bool FcbMatch(const FcbName& pattern, const FcbName& name) {
+  for (size_t i = 0; i < kFcbNameLength; ++i)
+    if (pattern[i] != '?' && UpperChar(pattern[i]) != UpperChar(name[i])) return false;
+  return true;
+}
+
+std::string JoinDosPath(const DosPath& path) {
+  std::string out;
+  for (const std::string& part : path) {
+    if (!out.empty()) out += '\\';
+    out += part;
+  }
+  return out;
+}
+
+}  // namespace pc

@@ -1,0 +1,343 @@
+#include "pc/dos/host_directory_medium.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <set>
+
+namespace pc {
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kNewDirectoryMode = 0777;
+constexpr mode_t kAllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr uint64_t kLargestDosSize = UINT32_MAX;
+
+DosError FromErrno(int error, DosError otherwise) {
+  switch (error) {
+    case ENOENT:
+      return DosError::FileNotFound;
+    case ENOTDIR:
+      return DosError::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EEXIST:
+    case ENOTEMPTY:
+    case EISDIR:
+    case EROFS:
+    case EBUSY:
+      return DosError::AccessDenied;
+    default:
+      return otherwise;
+  }
+}
+
+std::vector<std::string> HostNames(const std::string& dirPath) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(dirPath.c_str());
+  if (!dir) return names;
+  while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+MediumEntry ToMediumEntry(const std::string& name, const struct stat& info) {
+  MediumEntry entry;
+  entry.name = name;
+  entry.directory = S_ISDIR(info.st_mode);
+  entry.readOnly = (info.st_mode & S_IWUSR) == 0;
+  entry.size = entry.directory ? 0 : uint32_t(std::min<uint64_t>(info.st_size, kLargestDosSize));
+  entry.stamp = ToDosDateTime(info.st_mtime);
+  return entry;
+}
+
+class HostFile : public MediumFile {
+ public:
+  HostFile(int fd, bool writeProtected, std::shared_ptr<uint64_t> dataCalls)
+      : fd_(fd), writeProtected_(writeProtected), dataCalls_(std::move(dataCalls)) {}
+  ~HostFile() override { close(fd_); }
+
+  // One host call moves the whole range; the loop only continues after a short transfer.
+  DosResult<uint32_t> ReadAt(uint64_t offset, std::span<uint8_t> data) override {
+    size_t done = 0;
+    while (done < data.size()) {
+      ++*dataCalls_;
+      ssize_t n = pread(fd_, data.data() + done, data.size() - done, off_t(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        if (done > 0) break;
+        return FromErrno(errno, DosError::ReadFault);
+      }
+      if (n == 0) break;
+      done += size_t(n);
+    }
+    return uint32_t(done);
+  }
+
+  DosResult<uint32_t> WriteAt(uint64_t offset, std::span<const uint8_t> data) override {
+    if (writeProtected_) return DosError::WriteProtected;
+    size_t done = 0;
+    while (done < data.size()) {
+      ++*dataCalls_;
+      ssize_t n = pwrite(fd_, data.data() + done, data.size() - done, off_t(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        // A full disk is a short write, as DOS reports it; anything else is a failure.
+        if (done > 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
+        return FromErrno(errno, DosError::WriteFault);
+      }
+      if (n == 0) break;
+      done += size_t(n);
+    }
+    return uint32_t(done);
+  }
+
+  DosResult<uint64_t> Size() override {
+    struct stat info;
+    if (fstat(fd_, &info) != 0) return FromErrno(errno, DosError::ReadFault);
+    return uint64_t(info.st_size);
+  }
+
+  DosStatus Resize(uint64_t size) override {
+    if (writeProtected_) return DosError::WriteProtected;
+    if (ftruncate(fd_, off_t(size)) != 0) return FromErrno(errno, DosError::WriteFault);
+    return {};
+  }
+
+  DosResult<DosDateTime> Stamp() override {
+    struct stat info;
+    if (fstat(fd_, &info) != 0) return FromErrno(errno, DosError::ReadFault);
+    return ToDosDateTime(info.st_mtime);
+  }
+
+  DosStatus SetStamp(DosDateTime stamp) override {
+    if (writeProtected_) return DosError::WriteProtected;
+    timespec times[2] = {{0, UTIME_OMIT}, {FromDosDateTime(stamp), 0}};
+    if (futimens(fd_, times) != 0) return FromErrno(errno, DosError::WriteFault);
+    return {};
+  }
+
+ private:
+  int fd_;
+  bool writeProtected_;
+  std::shared_ptr<uint64_t> dataCalls_;
+};
+
+}  // namespace
+
+HostDirectoryMedium::HostDirectoryMedium(const std::filesystem::path& root, std::string label,
+                                         bool writeProtected)
+    : label_(label.substr(0, kVolumeLabelLength)),
+      description_(root.string()),
+      writeProtected_(writeProtected) {
+  std::error_code ec;
+  std::filesystem::path canonical = std::filesystem::canonical(root, ec);
+  root_ = (ec ? std::filesystem::absolute(root).lexically_normal() : canonical).string();
+}
+
+bool HostDirectoryMedium::InsideRoot(const std::string& realPath) const {
+  if (realPath == root_) return true;
+  std::string prefix = root_.back() == '/' ? root_ : root_ + "/";
+  return realPath.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::optional<HostDirectoryMedium::HostEntry> HostDirectoryMedium::RootEntry() const {
+  HostEntry root{"", root_, root_, {}};
+  if (stat(root_.c_str(), &root.info) != 0 || !S_ISDIR(root.info.st_mode)) return std::nullopt;
+  return root;
+}
+
+std::optional<HostDirectoryMedium::HostEntry> HostDirectoryMedium::Visible(
+    const std::string& dirPath, const std::string& hostName) const {
+  std::optional<std::string> dosName = DosNameOfHostName(hostName);
+  if (!dosName) return std::nullopt;
+  HostEntry entry{*dosName, dirPath + "/" + hostName, "", {}};
+  if (lstat(entry.entryPath.c_str(), &entry.info) != 0) return std::nullopt;
+  entry.hostPath = entry.entryPath;
+  if (S_ISLNK(entry.info.st_mode)) {
+    char real[PATH_MAX];
+    if (!realpath(entry.entryPath.c_str(), real) || !InsideRoot(real)) return std::nullopt;
+    entry.hostPath = real;
+    if (stat(real, &entry.info) != 0) return std::nullopt;
+  }
+  // Devices, sockets and pipes stay out of sight: opening a pipe could block the machine.
+  if (!S_ISREG(entry.info.st_mode) && !S_ISDIR(entry.info.st_mode)) return std::nullopt;
+  return entry;
+}
+
+std::optional<HostDirectoryMedium::HostEntry> HostDirectoryMedium::Lookup(
+    const HostEntry& dir, const std::string& dosName) const {
+  for (const std::string& name : HostNames(dir.hostPath)) {
+    if (DosUpper(name) != dosName) continue;
+    if (auto entry = Visible(dir.hostPath, name)) return entry;
+  }
+  return std::nullopt;
+}
+
+std::vector<HostDirectoryMedium::HostEntry> HostDirectoryMedium::ListHost(
+    const HostEntry& dir) const {
+  std::vector<HostEntry> entries;
+  std::set<std::string> taken;
+  for (const std::string& name : HostNames(dir.hostPath)) {
+    std::optional<HostEntry> entry = Visible(dir.hostPath, name);
+    if (entry && taken.insert(entry->dosName).second) entries.push_back(std::move(*entry));
+  }
+  return entries;
+}
+
+DosResult<HostDirectoryMedium::HostEntry> HostDirectoryMedium::Resolve(const DosPath& path) const {
+  std::optional<HostEntry> current = RootEntry();
+  if (!current) return DosError::PathNotFound;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (!S_ISDIR(current->info.st_mode)) return DosError::PathNotFound;
+    current = Lookup(*current, path[i]);
+    if (!current) return i + 1 == path.size() ? DosError::FileNotFound : DosError::PathNotFound;
+  }
+  return *current;
+}
+
+DosResult<HostDirectoryMedium::HostEntry> HostDirectoryMedium::ResolveParent(
+    const DosPath& path) const {
+  if (path.empty()) return DosError::AccessDenied;
+  DosResult<HostEntry> parent = Resolve(DosPath(path.begin(), path.end() - 1));
+  if (!parent.ok()) return DosError::PathNotFound;
+  if (!S_ISDIR(parent->info.st_mode)) return DosError::PathNotFound;
+  return parent;
+}
+
+DosResult<std::vector<MediumEntry>> HostDirectoryMedium::List(const DosPath& directory) {
+  DosResult<HostEntry> dir = Resolve(directory);
+  if (!dir.ok() || !S_ISDIR(dir->info.st_mode)) return DosError::PathNotFound;
+  std::vector<MediumEntry> entries;
+  for (const HostEntry& e : ListHost(*dir)) entries.push_back(ToMediumEntry(e.dosName, e.info));
+  return entries;
+}
+
+DosResult<MediumEntry> HostDirectoryMedium::Stat(const DosPath& path) {
+  DosResult<HostEntry> entry = Resolve(path);
+  if (!entry.ok()) return entry.error();
+  return ToMediumEntry(entry->dosName, entry->info);
+}
+
+DosResult<std::unique_ptr<MediumFile>> HostDirectoryMedium::Open(const DosPath& path, bool write) {
+  DosResult<HostEntry> entry = Resolve(path);
+  if (!entry.ok()) return entry.error();
+  if (!S_ISREG(entry->info.st_mode)) return DosError::AccessDenied;
+  int fd = open(entry->hostPath.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno, DosError::AccessDenied);
+  return std::unique_ptr<MediumFile>(new HostFile(fd, writeProtected_, dataCalls_));
+}
+
+DosResult<std::unique_ptr<MediumFile>> HostDirectoryMedium::Create(const DosPath& path) {
+  if (writeProtected_) return DosError::WriteProtected;
+  DosResult<HostEntry> parent = ResolveParent(path);
+  if (!parent.ok()) return parent.error();
+  int fd;
+  if (std::optional<HostEntry> existing = Lookup(*parent, path.back())) {
+    if (!S_ISREG(existing->info.st_mode)) return DosError::AccessDenied;
+    fd = open(existing->hostPath.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+  } else {
+    // O_EXCL with O_NOFOLLOW: an invisible entry of the same host name (a link leading out of
+    // the root, say) is refused rather than followed or replaced.
+    std::string hostPath = parent->hostPath + "/" + path.back();
+    fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+  }
+  if (fd < 0) return FromErrno(errno, DosError::AccessDenied);
+  return std::unique_ptr<MediumFile>(new HostFile(fd, writeProtected_, dataCalls_));
+}
+
+DosStatus HostDirectoryMedium::Delete(const DosPath& path) {
+  if (writeProtected_) return DosError::WriteProtected;
+  DosResult<HostEntry> entry = Resolve(path);
+  if (!entry.ok()) return entry.error();
+  if (!S_ISREG(entry->info.st_mode)) return DosError::AccessDenied;
+  if (unlink(entry->entryPath.c_str()) != 0) return FromErrno(errno, DosError::AccessDenied);
+  return {};
+}
+
+DosStatus HostDirectoryMedium::Rename(const DosPath& from, const DosPath& to) {
+  if (writeProtected_) return DosError::WriteProtected;
+  DosResult<HostEntry> source = Resolve(from);
+  if (!source.ok()) return source.error();
+  DosResult<HostEntry> parent = ResolveParent(to);
+  if (!parent.ok()) return parent.error();
+  if (Lookup(*parent, to.back())) return DosError::AccessDenied;
+  std::string target = parent->hostPath + "/" + to.back();
+  if (renameat2(AT_FDCWD, source->entryPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) !=
+      0) {
+    if (errno != EINVAL) return FromErrno(errno, DosError::AccessDenied);
+    // A host file system without the no-replace flag: make sure nothing is in the way.
+    struct stat info;
+    if (lstat(target.c_str(), &info) == 0) return DosError::AccessDenied;
+    if (rename(source->entryPath.c_str(), target.c_str()) != 0)
+      return FromErrno(errno, DosError::AccessDenied);
+  }
+  return {};
+}
+
+DosStatus HostDirectoryMedium::MakeDirectory(const DosPath& path) {
+  if (writeProtected_) return DosError::WriteProtected;
+  DosResult<HostEntry> parent = ResolveParent(path);
+  if (!parent.ok()) return parent.error();
+  if (Lookup(*parent, path.back())) return DosError::AccessDenied;
+  std::string hostPath = parent->hostPath + "/" + path.back();
+  if (mkdir(hostPath.c_str(), kNewDirectoryMode) != 0)
+    return FromErrno(errno, DosError::AccessDenied);
+  return {};
+}
+
+DosStatus HostDirectoryMedium::RemoveDirectory(const DosPath& path) {
+  if (writeProtected_) return DosError::WriteProtected;
+  if (path.empty()) return DosError::AccessDenied;
+  DosResult<HostEntry> entry = Resolve(path);
+  if (!entry.ok()) return DosError::PathNotFound;
+  if (!S_ISDIR(entry->info.st_mode)) return DosError::PathNotFound;
+  if (rmdir(entry->entryPath.c_str()) != 0) return FromErrno(errno, DosError::AccessDenied);
+  return {};
+}
+
+DosStatus HostDirectoryMedium::SetReadOnly(const DosPath& path, bool readOnly) {
+  if (writeProtected_) return DosError::WriteProtected;
+  DosResult<HostEntry> entry = Resolve(path);
+  if (!entry.ok()) return entry.error();
+  mode_t mode = entry->info.st_mode & 07777;
+  mode = readOnly ? (mode & ~kAllWriteBits) : (mode | S_IWUSR);
+  if (chmod(entry->hostPath.c_str(), mode) != 0) return FromErrno(errno, DosError::AccessDenied);
+  return {};
+}
+
+DosResult<MediumSpace> HostDirectoryMedium::Space() {
+  struct statvfs fs;
+  if (statvfs(root_.c_str(), &fs) != 0) return DosError::PathNotFound;
+  return MediumSpace{uint64_t(fs.f_blocks) * fs.f_frsize, uint64_t(fs.f_bavail) * fs.f_frsize};
+}
+
+uint64_t HostDirectoryMedium::BytesBelow(const HostEntry& dir,
+                                         std::vector<std::pair<dev_t, ino_t>>& seen) const {
+  // A link back up the tree must not make the walk endless.
+  std::pair<dev_t, ino_t> id{dir.info.st_dev, dir.info.st_ino};
+  if (std::find(seen.begin(), seen.end(), id) != seen.end()) return 0;
+  seen.push_back(id);
+  uint64_t total = 0;
+  for (const HostEntry& e : ListHost(dir))
+    total += S_ISDIR(e.info.st_mode) ? BytesBelow(e, seen) : uint64_t(e.info.st_size);
+  return total;
+}
+
+uint64_t HostDirectoryMedium::BytesInUse() {
+  std::optional<HostEntry> root = RootEntry();
+  if (!root) return 0;
+  std::vector<std::pair<dev_t, ino_t>> seen;
+  return BytesBelow(*root, seen);
+}
+
+}  // namespace pc

@@ -1,0 +1,83 @@
+// What a drive holds: a directory tree with a volume label. One implementation per kind of
+// medium (a host directory; a disk image can be added beside it); the kernel sees only this.
+//
+// Every path handed to a medium is already a validated DosPath, relative to the medium's root.
+// The kernel decides DOS policy (attributes, read-only files, write protection as a critical
+// error, capacity); a medium reports what it holds and refuses what it cannot do.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pc/dos/dos_datetime.h"
+#include "pc/dos/dos_names.h"
+#include "pc/dos/dos_result.h"
+
+namespace pc {
+
+// Volume labels have the 11 characters of a directory entry's name field.
+constexpr size_t kVolumeLabelLength = kFcbNameLength;
+
+struct MediumEntry {
+  std::string name;  // the DOS name; empty for the root directory
+  bool directory = false;
+  bool readOnly = false;  // the medium's own read-only mark
+  uint32_t size = 0;
+  DosDateTime stamp;
+};
+
+struct MediumSpace {
+  uint64_t totalBytes = 0;
+  uint64_t freeBytes = 0;
+};
+
+// An open file on a medium. Offsets are absolute; the kernel keeps the file position.
+class MediumFile {
+ public:
+  virtual ~MediumFile() = default;
+
+  // Up to data.size() bytes at offset, fewer at the end of the file.
+  virtual DosResult<uint32_t> ReadAt(uint64_t offset, std::span<uint8_t> data) = 0;
+  // Fewer bytes than given only when the medium is full.
+  virtual DosResult<uint32_t> WriteAt(uint64_t offset, std::span<const uint8_t> data) = 0;
+  virtual DosResult<uint64_t> Size() = 0;
+  virtual DosStatus Resize(uint64_t size) = 0;
+  virtual DosResult<DosDateTime> Stamp() = 0;
+  virtual DosStatus SetStamp(DosDateTime stamp) = 0;
+};
+
+class Medium {
+ public:
+  virtual ~Medium() = default;
+
+  // At most kVolumeLabelLength characters; empty when the medium has no label.
+  virtual std::string label() const = 0;
+  // Where the medium lives, for the host's status line.
+  virtual std::string description() const = 0;
+  virtual bool writeProtected() const = 0;
+
+  // The entries of a directory (without "." and ".."), in a stable order; PathNotFound when the
+  // directory does not exist.
+  virtual DosResult<std::vector<MediumEntry>> List(const DosPath& directory) = 0;
+  // FileNotFound when only the last name is missing, PathNotFound when a directory on the way is.
+  virtual DosResult<MediumEntry> Stat(const DosPath& path) = 0;
+
+  virtual DosResult<std::unique_ptr<MediumFile>> Open(const DosPath& path, bool write) = 0;
+  // A new empty file, or the existing file of that name emptied.
+  virtual DosResult<std::unique_ptr<MediumFile>> Create(const DosPath& path) = 0;
+  virtual DosStatus Delete(const DosPath& path) = 0;
+  // Never replaces an existing entry.
+  virtual DosStatus Rename(const DosPath& from, const DosPath& to) = 0;
+  virtual DosStatus MakeDirectory(const DosPath& path) = 0;
+  virtual DosStatus RemoveDirectory(const DosPath& path) = 0;
+  virtual DosStatus SetReadOnly(const DosPath& path, bool readOnly) = 0;
+
+  virtual DosResult<MediumSpace> Space() = 0;
+  // The bytes the medium's files take up.
+  virtual uint64_t BytesInUse() = 0;
+};
+
+}  // namespace pc

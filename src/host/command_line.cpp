@@ -1,0 +1,243 @@
+#include "host/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "host/exit_status.h"
+#include "host/option_values.h"
+#include "host/program_identity.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kScriptFilePrefix = '@';
+constexpr const char* kVscreenVariable = "VSCREEN";
+constexpr char kDriveA = 'A';
+constexpr char kDriveB = 'B';
+constexpr char kDriveC = 'C';
+
+constexpr const char* kFooter =
+    R"(A MEDIUM is a directory, LABEL=DIRECTORY for a directory with a volume label,
+or a FAT image file. The program runs as A:\INSTMENU.EXE with drive A: current.
+
+Key scripts: characters are typed as they stand; line breaks are ignored. Braces
+name other keys and actions: {Enter} {Esc} {Tab} {Shift-Tab} {Backspace} {Up}
+{Down} {Left} {Right} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}...{F10}
+{Ctrl-Left} {Ctrl-Right} {Ctrl-Home} {Ctrl-End} {Ctrl-PgUp} {Ctrl-PgDn}
+{Ctrl-A}...{Ctrl-Z}, {{ for a brace, {disk A 2} (insert the second medium of A:),
+{disk A none} (empty the drive), {screen FILE} (write the screen now),
+{poll N} (release the next item after N keyboard polls, busy or not).
+Items go out one at a time, when the program waits for input.
+
+Exit status: the program's own (0 or 1); 2 for a usage error; 3 when a headless
+run needed a key after its script was used up.)";
+
+struct RawOptions {
+  std::vector<std::string> driveA, driveB, drives, capacities, settings, arguments;
+  std::string driveC, video = "vga", dos = "5.00", keys, screen;
+  bool headless = false;
+};
+
+std::string Quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
+
+std::string ReadFile(const std::string& name, const std::string& what) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad())
+    throw UsageError("cannot read " + what + " " + Quoted(name) + ": " + std::strerror(errno));
+  return text.str();
+}
+
+std::vector<ScriptItem> LoadScript(const std::string& keys) {
+  if (keys.empty()) return {};
+  std::string text = keys;
+  std::string source = "--keys";
+  if (keys.front() == kScriptFilePrefix) {
+    const std::string name = keys.substr(1);
+    text = ReadFile(name, "key script");
+    source = "key script " + Quoted(name);
+  }
+  try {
+    return ParseKeyScript(text);
+  } catch (const KeyScriptError& e) {
+    throw UsageError(source + ", " + e.what());
+  }
+}
+
+// A file the host will write: its directory must exist and it must not be a directory itself.
+void CheckOutputFile(const fs::path& file, const std::string& what) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(file, ec);
+  if (file.empty() || fs::is_directory(absolute, ec) ||
+      !fs::is_directory(absolute.parent_path(), ec))
+    throw UsageError(what + ": cannot write a file " + Quoted(file.string()));
+}
+
+const pc::DriveConfig* FindDrive(const pc::MachineConfig& config, char letter) {
+  for (const pc::DriveConfig& d : config.drives)
+    if (d.letter == letter) return &d;
+  return nullptr;
+}
+
+void CheckScript(const std::vector<ScriptItem>& script, const pc::MachineConfig& config) {
+  for (const ScriptItem& item : script) {
+    if (const auto* disk = std::get_if<ScriptDisk>(&item)) {
+      const pc::DriveConfig* drive = FindDrive(config, disk->drive);
+      const std::string what = "--keys: {disk " + std::string(1, disk->drive) + " ...}: ";
+      if (!drive || drive->kind != pc::DriveKind::Diskette)
+        throw UsageError(what + "drive " + std::string(1, disk->drive) + ": is no diskette drive");
+      if (disk->medium >= int(drive->media.size()))
+        throw UsageError(what + "the drive has " + std::to_string(drive->media.size()) +
+                         " media, not " + std::to_string(disk->medium + 1));
+    } else if (const auto* screen = std::get_if<ScriptScreen>(&item)) {
+      CheckOutputFile(screen->file, "--keys: {screen ...}");
+    }
+  }
+}
+
+pc::DriveConfig DisketteDrive(char letter, const std::vector<std::string>& media) {
+  pc::DriveConfig drive;
+  drive.letter = letter;
+  drive.kind = pc::DriveKind::Diskette;
+  for (const std::string& m : media) drive.media.push_back(ParseMedium(m));
+  drive.inserted = 0;
+  return drive;
+}
+
+pc::DriveConfig FixedDrive(char letter, const fs::path& dir) {
+  pc::DriveConfig drive;
+  drive.letter = letter;
+  drive.kind = pc::DriveKind::Fixed;
+  drive.hostDir = dir;
+  return drive;
+}
+
+HostOptions Build(const RawOptions& raw, const std::optional<std::string>& hostVscreen) {
+  HostOptions options;
+  pc::MachineConfig& config = options.machine;
+  config.drives.push_back(DisketteDrive(kDriveA, raw.driveA));
+  if (!raw.driveB.empty()) config.drives.push_back(DisketteDrive(kDriveB, raw.driveB));
+  config.drives.push_back(FixedDrive(kDriveC, ExistingDirectory(raw.driveC, "-C")));
+  std::vector<pc::DriveConfig> further;
+  for (const std::string& text : raw.drives) {
+    const DriveAssignment a = ParseDriveAssignment(text);
+    if (FindDrive(config, a.letter) ||
+        std::any_of(further.begin(), further.end(), [&](auto& d) { return d.letter == a.letter; }))
+      throw UsageError("--drive: drive " + std::string(1, a.letter) + ": is given twice");
+    further.push_back(FixedDrive(a.letter, a.dir));
+  }
+  std::sort(further.begin(), further.end(), [](auto& x, auto& y) { return x.letter < y.letter; });
+  config.drives.insert(config.drives.end(), further.begin(), further.end());
+
+  std::vector<char> capacityGiven;
+  for (const std::string& text : raw.capacities) {
+    const DriveCapacity c = ParseDriveCapacity(text);
+    const std::string drive = "drive " + std::string(1, c.letter) + ":";
+    auto it = std::find_if(config.drives.begin(), config.drives.end(),
+                           [&](const pc::DriveConfig& d) { return d.letter == c.letter; });
+    if (it == config.drives.end()) throw UsageError("--capacity: there is no " + drive);
+    if (std::find(capacityGiven.begin(), capacityGiven.end(), c.letter) != capacityGiven.end())
+      throw UsageError("--capacity: " + drive + " is given twice");
+    capacityGiven.push_back(c.letter);
+    it->capacity = c.bytes;
+  }
+
+  config.video = ParseVideoKind(raw.video);
+  config.dosVersion = ParseDosVersion(raw.dos);
+  // The host's VSCREEN comes first, so that --set can still change it.
+  if (hostVscreen)
+    ApplyEnvironmentSetting(config.environment, std::string(kVscreenVariable) + "=" + *hostVscreen);
+  for (const std::string& text : raw.settings) ApplyEnvironmentSetting(config.environment, text);
+  config.commandTail = BuildCommandTail(raw.arguments);
+
+  options.script = LoadScript(raw.keys);
+  CheckScript(options.script, config);
+  options.headless = raw.headless;
+  if (!raw.screen.empty()) {
+    CheckOutputFile(raw.screen, "--screen");
+    options.screenFile = fs::path(raw.screen);
+  }
+  return options;
+}
+
+ParsedCommandLine UsageFailure(const std::string& message) {
+  ParsedCommandLine result;
+  result.exitStatus = kExitUsage;
+  result.error =
+      std::string(kProgramName) + ": " + message + "\nRun with --help for more information.\n";
+  return result;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
+                                   const std::optional<std::string>& hostVscreen) {
+  RawOptions raw;
+  CLI::App app{"Runs the installer on a virtual PC whose drives are host directories.",
+               kProgramName};
+  app.footer(kFooter);
+  app.add_option("-A,--drive-a", raw.driveA,
+                 "media for diskette drive A:, in swap order; the first is inserted")
+      ->required()
+      ->type_name("MEDIUM");
+  app.add_option("-B,--drive-b", raw.driveB,
+                 "the same for B: (without -B the machine has one diskette drive)")
+      ->type_name("MEDIUM");
+  app.add_option("-C,--drive-c", raw.driveC,
+                 "host directory that is drive C: (nothing is written elsewhere)")
+      ->required()
+      ->type_name("DIR");
+  app.add_option("--drive", raw.drives, "further fixed disks D: to Z:")
+      ->type_name("X=DIR")
+      ->allow_extra_args(false);
+  app.add_option("--capacity", raw.capacities,
+                 "give drive X a capacity (e.g. 1440K, 20M); writes past it come back short")
+      ->type_name("X=SIZE")
+      ->allow_extra_args(false);
+  app.add_option("--video", raw.video, VideoKindNames() + " (default vga)")->type_name("KIND");
+  app.add_option("--dos", raw.dos, "5.00 (default), 3.30, 2.11")->type_name("VERSION");
+  app.add_option("--set", raw.settings, "an environment variable of the virtual DOS (repeatable)")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
+  app.add_option("--keys", raw.keys, "keys typed before the keyboard (or @FILE)")
+      ->type_name("SCRIPT");
+  app.add_flag("--headless", raw.headless, "no terminal: run on the key script alone");
+  app.add_option("--screen", raw.screen,
+                 "write the last screen to FILE when the program ends (80x25, UTF-8)")
+      ->type_name("FILE");
+  app.add_option("program-arguments", raw.arguments, "the program's arguments, after --")
+      ->type_name("ARG");
+  app.set_version_flag("--version", std::string(kProgramName) + " " + INSTMENU_VERSION);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() != 0) return UsageFailure(e.what());
+    // --help and --version.
+    std::ostringstream out, err;
+    ParsedCommandLine result;
+    result.exitStatus = app.exit(e, out, err);
+    result.output = out.str();
+    result.error = err.str();
+    return result;
+  }
+  try {
+    ParsedCommandLine result;
+    result.options = Build(raw, hostVscreen);
+    return result;
+  } catch (const UsageError& e) {
+    return UsageFailure(e.what());
+  }
+}
+
+}  // namespace host

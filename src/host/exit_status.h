@@ -1,0 +1,9 @@
+// The host's own exit statuses; a program that runs to its end gives its own (0 or 1).
+#pragma once
+
+namespace host {
+
+constexpr int kExitUsage = 2;          // the host's options were wrong; the message is on stderr
+constexpr int kExitKeysExhausted = 3;  // a run without terminal needed a key past its script
+
+}  // namespace host

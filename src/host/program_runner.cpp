@@ -1,0 +1,76 @@
+#include "host/program_runner.h"
+
+#include "host/exit_status.h"
+#include "host/screen_dump.h"
+#include "host/script_player.h"
+#include "pc/dos/kernel.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+class MachineActions : public ScriptActions {
+ public:
+  MachineActions(pc::Machine& machine, Frontend& frontend)
+      : machine_(machine), frontend_(frontend) {}
+
+  void PressKey(uint16_t word) override { machine_.keyboard().Push(word); }
+
+  void ChangeDisk(char drive, int medium) override {
+    if (machine_.dos().InsertMedium(drive, medium)) return;
+    const std::string what =
+        medium < 0 ? "empty" : "put medium " + std::to_string(medium + 1) + " in";
+    frontend_.HostMessage("cannot " + what + " drive " + std::string(1, drive) + ":");
+  }
+
+  void SaveScreen(const std::filesystem::path& file) override {
+    const std::string failure = WriteScreenFile(machine_, file);
+    if (!failure.empty()) frontend_.HostMessage(failure);
+  }
+
+ private:
+  pc::Machine& machine_;
+  Frontend& frontend_;
+};
+
+}  // namespace
+
+int RunProgram(const HostOptions& options, const ProgramEntry& entry, Frontend& frontend) {
+  pc::Machine machine(options.machine);
+  MachineActions actions(machine, frontend);
+  ScriptPlayer player(options.script, actions);
+
+  machine.hooks().consoleWrite = [&](int handle, std::string_view bytes) {
+    frontend.ConsoleWrite(handle, bytes);
+  };
+  machine.hooks().keyboardEmpty = [&](bool idle, bool waiting) {
+    frontend.Poll(machine);
+    if (!player.finished())
+      player.OnEmptyPoll(idle);
+    else
+      frontend.NeedKeys(machine, idle, waiting);
+  };
+
+  auto finish = [&] {
+    frontend.End(machine);
+    if (options.screenFile) actions.SaveScreen(*options.screenFile);
+  };
+  int status = 0;
+  try {
+    frontend.Begin(machine);
+    status = entry();
+  } catch (const pc::ProgramExit& exit) {
+    status = exit.status;
+  } catch (const pc::KeyboardExhausted&) {
+    status = kExitKeysExhausted;
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return status;
+}
+
+}  // namespace host

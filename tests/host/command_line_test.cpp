@@ -1,0 +1,215 @@
+#include "host/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "host/exit_status.h"
+#include "support/temp_dir.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Host directories for the drives, and the arguments as a shell would pass them.
+class CommandLineTest : public testing::Test {
+ protected:
+  CommandLineTest() {
+    for (const char* dir : {"disk1", "disk2", "disk3", "c", "d", "e", "a=b"})
+      fs::create_directory(tmp.path() / dir);
+    tmp.Write("floppy.img", std::string(1474560 / 1024, '\0'));
+    tmp.Write("script.txt", "{Down}\n{Enter}\n");
+  }
+
+  std::string At(const std::string& relative) const { return (tmp.path() / relative).string(); }
+
+  ParsedCommandLine Parse(std::vector<std::string> args,
+                          std::optional<std::string> vscreen = std::nullopt) {
+    // "~/" anywhere stands for the test's directory.
+    const std::string home = tmp.path().string() + "/";
+    for (std::string& a : args)
+      for (size_t at; (at = a.find("~/")) != std::string::npos;) a.replace(at, 2, home);
+    args.insert(args.begin(), "instmenu");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return ParseCommandLine(int(argv.size()), argv.data(), vscreen);
+  }
+
+  testsupport::TempDir tmp;
+};
+
+TEST_F(CommandLineTest, SmallestCommandLineGivesTheStandardMachine) {
+  ParsedCommandLine r = Parse({"-A", "~/disk1", "-C", "~/c"});
+  ASSERT_TRUE(r.options) << r.error;
+  const pc::MachineConfig& m = r.options->machine;
+  ASSERT_EQ(m.drives.size(), 2u);
+  EXPECT_EQ(m.drives[0].letter, 'A');
+  EXPECT_EQ(m.drives[0].kind, pc::DriveKind::Diskette);
+  ASSERT_EQ(m.drives[0].media.size(), 1u);
+  EXPECT_EQ(m.drives[0].media[0].hostPath, tmp.path() / "disk1");
+  EXPECT_EQ(m.drives[0].media[0].label, "");
+  EXPECT_EQ(m.drives[0].inserted, 0);
+  EXPECT_EQ(m.drives[1].letter, 'C');
+  EXPECT_EQ(m.drives[1].kind, pc::DriveKind::Fixed);
+  EXPECT_EQ(m.drives[1].hostDir, tmp.path() / "c");
+  EXPECT_EQ(m.video, pc::VideoKind::Vga);
+  EXPECT_EQ(m.dosVersion, 500);
+  EXPECT_EQ(m.environment, (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"}));
+  EXPECT_EQ(m.startDrive, 'A');
+  EXPECT_EQ(m.programPath, "A:\\INSTMENU.EXE");
+  EXPECT_EQ(m.commandTail, "");
+  EXPECT_TRUE(r.options->script.empty());
+  EXPECT_FALSE(r.options->headless);
+  EXPECT_FALSE(r.options->screenFile);
+}
+
+TEST_F(CommandLineTest, EveryOptionReachesTheConfiguration) {
+  ParsedCommandLine r = Parse({"-A",
+                               "Zolt 1=~/disk1",
+                               "~/disk2",
+                               "-B",
+                               "~/disk3",
+                               "--drive-c",
+                               "~/c",
+                               "--drive",
+                               "e=~/e",
+                               "--drive",
+                               "D=~/d",
+                               "--capacity",
+                               "a=1440K",
+                               "--capacity",
+                               "C=20m",
+                               "--capacity",
+                               "e=512",
+                               "--video",
+                               "ega-mono",
+                               "--dos",
+                               "2.11",
+                               "--set",
+                               "path=C:\\BIN",
+                               "--set",
+                               "Mode=caf\xC3\xA9",
+                               "--keys",
+                               "{Enter}{disk B 1}",
+                               "--headless",
+                               "--screen",
+                               "~/last.txt",
+                               "--",
+                               "/test",
+                               "my.log"},
+                              "slow");
+  ASSERT_TRUE(r.options) << r.error;
+  const pc::MachineConfig& m = r.options->machine;
+  std::string letters;
+  for (const pc::DriveConfig& d : m.drives) letters += d.letter;
+  EXPECT_EQ(letters, "ABCDE");
+  ASSERT_EQ(m.drives[0].media.size(), 2u);
+  EXPECT_EQ(m.drives[0].media[0].label, "ZOLT 1");  // DOS keeps labels in upper case
+  EXPECT_EQ(m.drives[0].media[0].hostPath, tmp.path() / "disk1");
+  EXPECT_EQ(m.drives[0].media[1].hostPath, tmp.path() / "disk2");
+  EXPECT_EQ(m.drives[1].media[0].hostPath, tmp.path() / "disk3");
+  EXPECT_EQ(m.drives[3].hostDir, tmp.path() / "d");
+  EXPECT_EQ(m.drives[4].hostDir, tmp.path() / "e");
+  EXPECT_EQ(m.drives[0].capacity, 1440u * 1024);
+  EXPECT_EQ(m.drives[2].capacity, 20u * 1024 * 1024);
+  EXPECT_EQ(m.drives[4].capacity, 512u);
+  EXPECT_EQ(m.drives[3].capacity, 0u);
+  EXPECT_EQ(m.video, pc::VideoKind::EgaMono);
+  EXPECT_EQ(m.dosVersion, 211);
+  EXPECT_EQ(m.environment, (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "VSCREEN=slow",
+                                                     "PATH=C:\\BIN", "MODE=caf\x82"}));
+  EXPECT_EQ(m.commandTail, " /test my.log");
+  EXPECT_EQ(r.options->script, (std::vector<ScriptItem>{ScriptKey{0x1C0D}, ScriptDisk{'B', 0}}));
+  EXPECT_TRUE(r.options->headless);
+  EXPECT_EQ(r.options->screenFile, fs::path(At("last.txt")));
+}
+
+TEST_F(CommandLineTest, SmallerCases) {
+  // A directory whose own name has '=' is a directory, not a label.
+  ParsedCommandLine r = Parse({"-A", "~/a=b", "-C", "~/c", "--keys", "@~/script.txt"});
+  ASSERT_TRUE(r.options) << r.error;
+  EXPECT_EQ(r.options->machine.drives[0].media[0].label, "");
+  EXPECT_EQ(r.options->script.size(), 2u);
+  // --set with an empty value removes the variable, the host's VSCREEN included.
+  r = Parse({"-A", "~/disk1", "-C", "~/c", "--set", "VSCREEN=", "--set", "comspec="}, "slow");
+  ASSERT_TRUE(r.options) << r.error;
+  EXPECT_EQ(r.options->machine.environment, std::vector<std::string>{"PATH=C:\\"});
+  // Program arguments without "--" after the single-valued options.
+  r = Parse({"-C", "~/c", "-A", "~/disk1", "--video", "cga", "/TEST"});
+  ASSERT_TRUE(r.options) << r.error;
+  EXPECT_EQ(r.options->machine.commandTail, " /TEST");
+}
+
+TEST_F(CommandLineTest, HelpAndVersionEndAtOnceWithStatusZero) {
+  ParsedCommandLine help = Parse({"--help"});
+  EXPECT_FALSE(help.options);
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_NE(help.output.find("--drive-a"), std::string::npos);
+  EXPECT_NE(help.output.find("{disk A none}"), std::string::npos);
+  ParsedCommandLine version = Parse({"-A", "~/disk1", "--version"});
+  EXPECT_FALSE(version.options);
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.output.rfind("instmenu ", 0), 0u) << version.output;
+}
+
+TEST_F(CommandLineTest, UsageErrorsEndWithStatusTwoAndAMessage) {
+  const std::vector<std::string> base = {"-A", "~/disk1", "-C", "~/c"};
+  struct Case {
+    std::vector<std::string> extra;  // after the base arguments; without them when noBase
+    const char* message;
+    bool noBase = false;
+  } cases[] = {
+      {{"-C", "~/c"}, "drive-a", true},
+      {{"-A", "~/disk1"}, "drive-c", true},
+      {{"-A", "~/missing", "-C", "~/c"}, "no such directory or disk image", true},
+      {{"-A", "~/disk1", "-C", "~/missing"}, "no such directory", true},
+      {{"-A", "~/disk1", "-C", "~/floppy.img"}, "no such directory", true},
+      {{"-A", "~/floppy.img", "-C", "~/c"}, "disk images are not supported yet", true},
+      {{"-A", "TOOLONGLABEL1=~/disk1", "-C", "~/c"}, "longer than 11", true},
+      {{"-A", "BAD.LABEL=~/disk1", "-C", "~/c"}, "DOS does not allow", true},
+      {{"-A", "=~/disk1", "-C", "~/c"}, "volume label is empty", true},
+      {{"-A", "L=~/missing", "-C", "~/c"}, "no such directory", true},
+      {{"--drive", "C=~/d"}, "D: to Z:"},
+      {{"--drive", "D=~/d", "--drive", "d=~/e"}, "given twice"},
+      {{"--drive", "~/d"}, "X=DIR"},
+      {{"--drive", "D=~/missing"}, "no such directory"},
+      {{"--capacity", "Q=1M"}, "no drive Q:"},
+      {{"--capacity", "C=1M", "--capacity", "c=2M"}, "given twice"},
+      {{"--capacity", "C=0"}, "zero"},
+      {{"--capacity", "C=12X"}, "not a number"},
+      {{"--capacity", "C=K"}, "not a number"},
+      {{"--capacity", "C=-1"}, "not a number"},
+      {{"--capacity", "C=99999999999999999999"}, "too large"},
+      {{"--capacity", "C=20000000000000M"}, "too large"},
+      {{"--video", "svga"}, "the kinds are"},
+      {{"--dos", "6.22"}, "the versions are"},
+      {{"--set", "=x"}, "NAME=VALUE"},
+      {{"--set", "NAME"}, "NAME=VALUE"},
+      {{"--set", "EURO=\xE2\x82\xAC"}, "code page 437"},
+      {{"--set", "A=b\tc"}, "control character"},
+      {{"--keys", "ab{Foo}"}, "--keys, line 1, column 3: unknown key"},
+      {{"--keys", "{disk B 1}"}, "no diskette drive"},
+      {{"--keys", "{disk C 1}"}, "no diskette drive"},
+      {{"--keys", "{disk A 2}"}, "has 1 media, not 2"},
+      {{"--keys", "@~/missing.txt"}, "cannot read key script"},
+      {{"--keys", "{screen ~/nowhere/s.txt}"}, "{screen ...}"},
+      {{"--screen", "~/nowhere/s.txt"}, "--screen"},
+      {{"--screen", "~/c"}, "--screen"},
+      {{"--bogus"}, "--bogus"},
+      {{"--", std::string(126, 'x')}, "longer than DOS allows"},
+      {{"--", "\xE2\x82\xAC"}, "code page 437"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.noBase ? std::vector<std::string>{} : base;
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ParsedCommandLine r = Parse(args);
+    const std::string shown = testing::PrintToString(c.extra);
+    EXPECT_FALSE(r.options) << shown;
+    EXPECT_EQ(r.exitStatus, kExitUsage) << shown;
+    EXPECT_EQ(r.error.rfind("instmenu: ", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << shown << "\n" << r.error;
+    EXPECT_TRUE(r.output.empty()) << shown;
+  }
+}
+
+}  // namespace
+}  // namespace host

@@ -18,16 +18,22 @@ std::atomic<uint64_t> boots{0};
 Machine::Machine(const MachineConfig& config)
     : config_(config), generation_(++boots), builtin_(256), previous_(current) {
   current = this;
-  InstallBios();
-  clock_ = std::make_unique<Clock>(memory_, config_.realTimeClock);
-  speaker_ = std::make_unique<Speaker>(*clock_);
-  AttachPorts(speaker_.get());
-  video_ = std::make_unique<Video>(*this);
-  SetBuiltinHandler(0x10, [this](Regs& r) { video_->HandleInt10(r); });
-  keyboard_ = std::make_unique<Keyboard>(*this);
-  SetBuiltinHandler(0x16, [this](Regs& r) { keyboard_->HandleInt16(r); });
-  dos_ = std::make_unique<DosKernel>(*this);
-  SetBuiltinHandler(0x21, [this](Regs& r) { dos_->Int21(r); });
+  try {
+    InstallBios();
+    clock_ = std::make_unique<Clock>(memory_, config_.realTimeClock);
+    speaker_ = std::make_unique<Speaker>(*clock_);
+    AttachPorts(speaker_.get());
+    video_ = std::make_unique<Video>(*this);
+    SetBuiltinHandler(0x10, [this](Regs& r) { video_->HandleInt10(r); });
+    keyboard_ = std::make_unique<Keyboard>(*this);
+    SetBuiltinHandler(0x16, [this](Regs& r) { keyboard_->HandleInt16(r); });
+    dos_ = std::make_unique<DosKernel>(*this);
+    SetBuiltinHandler(0x21, [this](Regs& r) { dos_->Int21(r); });
+  } catch (...) {
+    // A machine that failed to boot must not stay the current one.
+    current = previous_;
+    throw;
+  }
 }
 
 Machine::~Machine() {

@@ -155,8 +155,15 @@ HostOptions Build(const RawOptions& raw, const std::optional<std::string>& hostV
   config.video = ParseVideoKind(raw.video);
   config.dosVersion = ParseDosVersion(raw.dos);
   // The host's VSCREEN comes first, so that --set can still change it.
-  if (hostVscreen)
-    ApplyEnvironmentSetting(config.environment, std::string(kVscreenVariable) + "=" + *hostVscreen);
+  if (hostVscreen) {
+    try {
+      ApplyEnvironmentSetting(config.environment,
+                              std::string(kVscreenVariable) + "=" + *hostVscreen);
+    } catch (const UsageError& e) {
+      throw UsageError(std::string("the host's ") + kVscreenVariable +
+                       " cannot go to DOS: " + e.what());
+    }
+  }
   for (const std::string& text : raw.settings) ApplyEnvironmentSetting(config.environment, text);
   config.commandTail = BuildCommandTail(raw.arguments);
 

@@ -49,6 +49,8 @@ constexpr std::string_view kDiskWord = "disk";
 constexpr std::string_view kNoneWord = "none";
 constexpr std::string_view kScreenWord = "screen";
 constexpr std::string_view kPollWord = "poll";
+// More media than any drive is given; the command line checks the drive's real count.
+constexpr uint32_t kMaxMediumNumber = 255;
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -175,7 +177,7 @@ class Parser {
         const char drive = char(std::toupper(uint8_t(words[1][0])));
         if (EqualsIgnoreCase(words[2], kNoneWord)) {
           disk = ScriptDisk{drive, -1};
-        } else if (auto n = ParseCount(words[2], kMaxScriptPolls)) {
+        } else if (auto n = ParseCount(words[2], kMaxMediumNumber)) {
           disk = ScriptDisk{drive, int(*n) - 1};
         }
       }

@@ -46,7 +46,7 @@ void ScriptPlayer::ReleaseNext() {
           actions_.SaveScreen(i.file);
       },
       item);
-  // A {poll N} right after an item counts from the poll that released the item.
+  // A {poll N} right after an item counts the polls after the one that released the item.
   StartPollCount();
 }
 

@@ -137,6 +137,10 @@ TEST_F(CommandLineTest, SmallerCases) {
   r = Parse({"-C", "~/c", "-A", "~/disk1", "--video", "cga", "/TEST"});
   ASSERT_TRUE(r.options) << r.error;
   EXPECT_EQ(r.options->machine.commandTail, " /TEST");
+  // The host's VSCREEN must be fit for DOS, like any other setting.
+  r = Parse({"-A", "~/disk1", "-C", "~/c"}, "slow\x01");
+  EXPECT_EQ(r.exitStatus, kExitUsage);
+  EXPECT_NE(r.error.find("VSCREEN"), std::string::npos) << r.error;
 }
 
 TEST_F(CommandLineTest, HelpAndVersionEndAtOnceWithStatusZero) {

@@ -101,6 +101,7 @@ TEST(KeyScript, FaultsAreReportedWhereTheyStand) {
       {"{disk A}", 1, 1, "medium number"},
       {"{disk 1 2}", 1, 1, "drive letter"},
       {"{disk A two}", 1, 1, "medium number"},
+      {"{disk A 256}", 1, 1, "medium number"},
       {"{poll 0}", 1, 1, "number of polls"},
       {"{poll -3}", 1, 1, "number of polls"},
       {"{poll 1000000001}", 1, 1, "number of polls"},

@@ -41,12 +41,4 @@ constexpr uint8_t kDosFileTime = 0x57;
 constexpr uint8_t kDosGetSubfunction = 0;
 constexpr uint8_t kDosSetSubfunction = 1;
 
-// File attribute bits.
-constexpr uint16_t kAttrReadOnly = 0x01;
-constexpr uint16_t kAttrHidden = 0x02;
-constexpr uint16_t kAttrSystem = 0x04;
-constexpr uint16_t kAttrVolumeLabel = 0x08;
-constexpr uint16_t kAttrDirectory = 0x10;
-constexpr uint16_t kAttrArchive = 0x20;
-
 }  // namespace crt

@@ -7,6 +7,7 @@
 #include "crt/error_numbers.h"
 #include "crt/far_memory.h"
 #include "crt/program_data.h"
+#include "pc/dos/dos_attributes.h"
 #include "pc/dos/errors.h"
 
 namespace crt {
@@ -37,7 +38,7 @@ int Access(const char* path, int mode) {
   pc::Regs r;
   r.setAl(kDosGetSubfunction);
   if (PathCall(kDosAttributes, path, r) < 0) return -1;
-  if ((mode & kW_OK) && (r.cx & kAttrReadOnly))
+  if ((mode & kW_OK) && (r.cx & pc::kAttrReadOnly))
     return FailWithDosError(uint16_t(pc::DosError::AccessDenied));
   return 0;
 }

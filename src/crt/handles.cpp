@@ -9,6 +9,7 @@
 #include "crt/far_memory.h"
 #include "crt/module_state.h"
 #include "crt/program_data.h"
+#include "pc/dos/dos_attributes.h"
 #include "pc/dos/errors.h"
 
 namespace crt {
@@ -227,7 +228,7 @@ int Open(const char* path, int flags, int pmode) {
   const uint8_t dosAccess = access == kO_RDONLY                     ? kAccessRead
                             : access == kO_WRONLY && !heldReadWrite ? kAccessWrite
                                                                     : kAccessReadWrite;
-  const uint16_t attributes = (pmode & kS_IWRITE) ? 0 : kAttrReadOnly;
+  const uint16_t attributes = (pmode & kS_IWRITE) ? 0 : pc::kAttrReadOnly;
 
   // Probes that fail on the way to a successful open leave no error behind.
   const int savedErrno = Errno();

@@ -6,19 +6,15 @@
 #include "crt/interrupts.h"
 #include "crt/streams.h"
 #include "pc/dos/kernel.h"
+#include "pc/dos/process.h"
 #include "pc/machine.h"
 
 namespace crt {
 
 namespace {
 
-constexpr uint16_t kPspEnvironmentSegment = 0x2C;
-constexpr uint16_t kPspTailLength = 0x80;
-constexpr uint16_t kPspTail = 0x81;
-// An environment block is at most 32 KB; a walk that finds no end there stops.
-constexpr uint32_t kEnvironmentLimit = 0x8000;
-constexpr int kFirstVersionWithPath = 300;
-constexpr uint8_t kTailEnd = '\r';
+// A walk that finds no end within the largest block DOS builds stops there.
+constexpr uint32_t kEnvironmentLimit = pc::kMaxEnvironmentBytes;
 constexpr uint8_t kExitStatusMask = 0xFF;
 
 uint16_t PspSegment() {
@@ -28,7 +24,7 @@ uint16_t PspSegment() {
 pc::FarPtr EnvironmentBlock() {
   const uint16_t psp = PspSegment();
   if (psp == 0) return pc::FarPtr{};
-  return pc::FarPtr{PeekWord(pc::FarPtr{psp, kPspEnvironmentSegment}), 0};
+  return pc::FarPtr{PeekWord(pc::FarPtr{psp, pc::kPspOffsetEnvironment}), 0};
 }
 
 // Walks the strings of the block; returns the offset of the empty string that ends them, or
@@ -73,7 +69,7 @@ std::vector<std::string> Environment() {
 
 std::string ProgramPath() {
   const pc::FarPtr block = EnvironmentBlock();
-  if (block.seg == 0 || DosVersionNumber() < kFirstVersionWithPath) return "";
+  if (block.seg == 0 || DosVersionNumber() < pc::kFirstVersionWithProgramPath) return "";
   const uint32_t end = WalkEnvironment(block, nullptr);
   if (end >= kEnvironmentLimit) return "";
   // Behind the empty string: a count of further strings (1), then the path.
@@ -86,11 +82,11 @@ std::vector<std::string> Arguments() {
   std::vector<std::string> args{ProgramPath()};
   const uint16_t psp = PspSegment();
   if (psp == 0) return args;
-  const uint8_t length = PeekByte(pc::FarPtr{psp, kPspTailLength});
+  const uint8_t length = PeekByte(pc::FarPtr{psp, pc::kPspOffsetCommandTail});
   std::string word;
   for (uint16_t i = 0; i < length; ++i) {
-    const char c = char(PeekByte(pc::FarPtr{psp, uint16_t(kPspTail + i)}));
-    if (c == char(kTailEnd)) break;
+    const char c = char(PeekByte(pc::FarPtr{psp, uint16_t(pc::kPspOffsetCommandTail + 1 + i)}));
+    if (c == char(pc::kCommandTailEnd)) break;
     if (c == ' ' || c == '\t') {
       if (!word.empty()) args.push_back(word);
       word.clear();

@@ -9,22 +9,16 @@
 #include "crt/interrupts.h"
 #include "crt/module_state.h"
 #include "pc/dos/kernel.h"
+#include "pc/dos/memory_arena.h"
+#include "pc/dos/process.h"
 #include "pc/machine.h"
 
 namespace crt {
 
 namespace {
 
-constexpr uint16_t kParagraph = 16;
-constexpr uint16_t kPspParagraphs = 256 / kParagraph;
 constexpr uint16_t kAreaBytes = kTransferBytes + kPathSlots * kPathBytes + kReservableBytes;
-constexpr uint16_t kAreaParagraphs = (kAreaBytes + kParagraph - 1) / kParagraph;
-
-// The memory control block in front of a block: signature, owner's PSP, size in paragraphs.
-constexpr uint16_t kMcbOwner = 1;
-constexpr uint16_t kMcbSize = 3;
-constexpr uint8_t kMcbMore = 'M';
-constexpr uint8_t kMcbLast = 'Z';
+constexpr uint16_t kAreaParagraphs = (kAreaBytes + pc::kParagraphBytes - 1) / pc::kParagraphBytes;
 
 struct DataArea {
   pc::FarPtr base;  // null until first used
@@ -42,11 +36,11 @@ uint16_t LocateArea() {
   const uint16_t psp = CurrentMachine().dos().pspSegment();
   if (psp != 0) {
     const pc::FarPtr mcb{uint16_t(psp - 1), 0};
-    const uint8_t signature = PeekByte(mcb);
-    const uint16_t owner = PeekWord(mcb + kMcbOwner);
-    const uint16_t size = PeekWord(mcb + kMcbSize);
-    if ((signature == kMcbMore || signature == kMcbLast) && owner == psp &&
-        size >= kPspParagraphs + kAreaParagraphs)
+    const uint8_t signature = PeekByte(mcb + pc::kMcbOffsetSignature);
+    const uint16_t owner = PeekWord(mcb + pc::kMcbOffsetOwner);
+    const uint16_t size = PeekWord(mcb + pc::kMcbOffsetSize);
+    if ((signature == pc::kMcbSignatureMore || signature == pc::kMcbSignatureLast) &&
+        owner == psp && size >= pc::kPspParagraphs + kAreaParagraphs)
       return uint16_t(psp + size - kAreaParagraphs);
   }
   pc::Regs regs;

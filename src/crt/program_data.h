@@ -19,7 +19,7 @@ constexpr uint16_t kPathBytes = 128;
 // How many paths one call can pass (a rename passes two).
 constexpr int kPathSlots = 2;
 // Room for the static buffers that other modules reserve.
-constexpr uint16_t kReservableBytes = 512;
+constexpr uint16_t kReservableBytes = 1024;
 
 // The library's transfer buffer, kTransferBytes long.
 pc::FarPtr TransferBuffer();

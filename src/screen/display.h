@@ -29,6 +29,22 @@ constexpr uint8_t kDisplayPs2Colour = 5;
 // Video memory segments of the two text modes.
 constexpr uint16_t kMonoVideoSegment = 0xB000;
 constexpr uint16_t kColourVideoSegment = 0xB800;
+constexpr uint8_t kMonoVideoMode = 7;
+
+struct DisplayPair {
+  uint8_t adapter = kAdapterNone;
+  uint8_t display = kDisplayNone;
+  constexpr bool operator==(const DisplayPair&) const = default;
+};
+
+// What the PC has: the active adapter first, then the other one (or none).
+struct DisplayDetection {
+  DisplayPair primary;
+  DisplayPair secondary;
+};
+
+// Probes the BIOS and the adapters' ports. Stores nothing; DetectDisplay keeps the result.
+DisplayDetection DetectDisplays();
 
 // The detected adapter. The first call (or the first after a detection that found nothing) runs
 // the detection and stores the primary adapter and display; later calls return what is stored.
@@ -39,23 +55,24 @@ uint16_t GetDisplayType();
 uint16_t SetAdapterCode(uint16_t code);
 
 // Attribute bit 7 means blinking (on) or a bright background (!on), programmed the way the
-// stored adapter needs. Does nothing in the monochrome text mode; an unknown adapter prints
-// "Mode not supported".
+// stored adapter needs. Does nothing in the monochrome text mode; an adapter code it does not
+// know prints "Mode not supported".
 void SetBlink(bool on);
 
 // One-time set-up of screen access: snow-free routines when VSCREEN is "slow" (any case), and the
 // video base from the BIOS video mode. Later calls, and later changes of mode or environment, have
 // no effect.
 void ScreenInit();
-// Whether the video mode was the monochrome text mode (7) at initialisation.
+// Whether the video mode was the monochrome text mode at initialisation.
 bool IsMonoMode();
 // The far address of the first cell of the text screen.
 pc::FarPtr VideoBase();
-// The first cell of the text screen as a host pointer into machine memory.
+// The text screen's cells as a host pointer into machine memory.
 uint8_t* VideoBasePointer();
 
 // Moves byteCount bytes (byteCount / 2 cells) from src to dest, correctly for overlapping areas;
-// returns dest. Either side may be video memory, machine memory or a host buffer.
+// returns dest. Either side may be video memory, other machine memory (see HostPointer) or a
+// host buffer.
 void* VideoCopy(void* dest, const void* src, uint16_t byteCount);
 // Stores cell (character low, attribute high) into cellCount consecutive cells from dest upwards.
 void VideoFill(void* dest, uint16_t cell, uint16_t cellCount);

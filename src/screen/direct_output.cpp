@@ -83,13 +83,14 @@ void CopyRun(int first, int count, int shift) {
     VideoCopy(CellAt(run.first), CellAt(run.first + shift), uint16_t(run.count * kCellBytes));
 }
 
-// One row of a scroll: row `row` of the rectangle either receives the cells `lines` rows away in
-// `direction` (+1 below, -1 above) or, when that row lies outside the rectangle, is blanked.
 struct Rectangle {
   int top, left, bottom, right;
   int width() const { return right - left + 1; }
 };
 
+// One row of a scroll: row `row` of the rectangle either receives the cells `lines` rows away in
+// `direction` (+1 below, -1 above) or, when that row lies outside the rectangle, is blanked. Rows
+// that start beyond the screen are skipped, and no cell off the screen is read or written.
 void ScrollRow(const Rectangle& r, int row, int lines, int direction, uint16_t blank) {
   const int first = row * kScreenColumns + r.left;
   if (first >= kScreenCells) return;

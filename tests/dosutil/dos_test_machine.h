@@ -1,0 +1,109 @@
+// A virtual PC for the DOS utilities' tests: diskette drive A: with one medium (a temporary
+// directory labelled "DISK 1"), fixed disk C: (a temporary directory), DOS 5, started from A:.
+// Tests adjust `config` and then Boot().
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crt/interrupts.h"
+#include "pc/config.h"
+#include "pc/machine.h"
+#include "support/temp_dir.h"
+
+namespace dosutil_test {
+
+struct DosTestMachine {
+  testsupport::TempDir a;
+  testsupport::TempDir c;
+  pc::MachineConfig config;
+  std::unique_ptr<pc::Machine> machine;
+  std::string console;
+
+  DosTestMachine() {
+    pc::DriveConfig driveA;
+    driveA.letter = 'A';
+    driveA.kind = pc::DriveKind::Diskette;
+    driveA.media.push_back(pc::MediumConfig{a.path(), "DISK 1", false});
+    driveA.inserted = 0;
+    pc::DriveConfig driveC;
+    driveC.letter = 'C';
+    driveC.kind = pc::DriveKind::Fixed;
+    driveC.hostDir = c.path();
+    config.drives = {driveA, driveC};
+  }
+
+  pc::DriveConfig& drive(char letter) {
+    for (pc::DriveConfig& d : config.drives)
+      if (d.letter == letter) return d;
+    config.drives.push_back(pc::DriveConfig{});
+    config.drives.back().letter = letter;
+    return config.drives.back();
+  }
+
+  pc::Machine& Boot() {
+    machine.reset();
+    machine = std::make_unique<pc::Machine>(config);
+    machine->hooks().consoleWrite = [this](int, std::string_view bytes) { console += bytes; };
+    return *machine;
+  }
+};
+
+// Records the int 21h calls the program makes (AH, and DL for drive selection) while it lives,
+// passing each on to DOS.
+class DosCallTrace {
+ public:
+  struct Call {
+    uint8_t ah;
+    uint8_t dl;
+  };
+
+  explicit DosCallTrace(pc::Machine& machine) : machine_(machine) {
+    original_ = machine.ReadVector(0x21);
+    machine.WriteVector(0x21, machine.RegisterCallback([this](pc::Regs& regs) { Forward(regs); }));
+  }
+  ~DosCallTrace() { machine_.WriteVector(0x21, original_); }
+
+  const std::vector<Call>& calls() const { return calls_; }
+  bool Selected(int drive) const {
+    for (const Call& c : calls_)
+      if (c.ah == 0x0E && c.dl == drive) return true;
+    return false;
+  }
+
+ private:
+  void Forward(pc::Regs& regs) {
+    calls_.push_back(Call{regs.ah(), regs.dl()});
+    const pc::FarPtr self = machine_.ReadVector(0x21);
+    machine_.WriteVector(0x21, original_);
+    struct Restore {
+      pc::Machine& m;
+      pc::FarPtr v;
+      ~Restore() { m.WriteVector(0x21, v); }
+    } restore{machine_, self};
+    machine_.Int86(0x21, regs);
+  }
+
+  pc::Machine& machine_;
+  pc::FarPtr original_;
+  std::vector<Call> calls_;
+};
+
+// Counts the calls DOS makes to vector 24h (critical errors), answering "fail" as DOS 3 allows.
+class CriticalErrorCounter {
+ public:
+  explicit CriticalErrorCounter(pc::Machine& machine) {
+    machine.WriteVector(0x24, machine.RegisterCallback([this](pc::Regs& regs) {
+      ++count_;
+      regs.setAl(3);
+    }));
+  }
+  int count() const { return count_; }
+
+ private:
+  int count_ = 0;
+};
+
+}  // namespace dosutil_test

@@ -128,10 +128,10 @@ class DosFileSystem {
   uint8_t AttributesOf(const Medium* medium, const DosPath& path, const MediumEntry& entry) const;
   DosStatus CloseFile(OpenFile& file);
 
-  // A directory as a search sees it: "." and ".." first in a subdirectory.
-  DosResult<std::vector<FoundEntry>> SearchEntries(Medium& medium, const DosPath& directory);
+  // The next entry of directory on medium that cursor's search admits, at or after its next
+  // index: "." and ".." come first in a subdirectory, then the medium's entries.
+  DosResult<SearchResult> SearchFrom(Medium& medium, SearchCursor cursor, const DosPath& directory);
   std::optional<FoundEntry> VolumeLabelEntry(Medium& medium, const FcbName& pattern);
-  DosResult<SearchResult> Continue(SearchCursor cursor, const DosPath& directory);
 
   DosKernel& kernel_;
   CriticalErrors criticalErrors_;

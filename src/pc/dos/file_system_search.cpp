@@ -5,6 +5,12 @@ namespace pc {
 
 namespace {
 
+// A subdirectory's own entries, ahead of what the medium holds.
+constexpr std::string_view kDotEntries[] = {".", ".."};
+constexpr size_t kDotCount = std::size(kDotEntries);
+// The next index is a 16-bit field of the transfer area.
+constexpr size_t kLastIndex = UINT16_MAX;
+
 FoundEntry DotEntry(std::string_view name, DosDateTime stamp) {
   FoundEntry e;
   e.fcbName = ToFcbName(name);
@@ -14,32 +20,56 @@ FoundEntry DotEntry(std::string_view name, DosDateTime stamp) {
   return e;
 }
 
+// Where the search stands after finding the entry at index.
+void Advance(SearchCursor& cursor, size_t index) {
+  if (index + 1 > kLastIndex)
+    cursor.slotCheck = 0;  // no index left to go on from: the search ends here
+  else
+    cursor.nextIndex = uint16_t(index + 1);
+}
+
 }  // namespace
 
-DosResult<std::vector<FoundEntry>> DosFileSystem::SearchEntries(Medium& medium,
-                                                                const DosPath& directory) {
-  DosResult<std::vector<MediumEntry>> listed = medium.List(directory);
-  if (!listed.ok()) return listed.error();
-  std::vector<FoundEntry> found;
+DosResult<SearchResult> DosFileSystem::SearchFrom(Medium& medium, SearchCursor cursor,
+                                                  const DosPath& directory) {
+  size_t index = cursor.nextIndex;
+  size_t firstOnMedium = 0;
   if (!directory.empty()) {
     DosResult<MediumEntry> self = medium.Stat(directory);
-    DosDateTime stamp = self.ok() ? self->stamp : DosDateTime{};
-    found.push_back(DotEntry(".", stamp));
-    found.push_back(DotEntry("..", stamp));
+    if (!self.ok() || !self->directory) return DosError::PathNotFound;
+    for (; index < kDotCount; ++index) {
+      FoundEntry dot = DotEntry(kDotEntries[index], self->stamp);
+      if (FcbMatch(cursor.pattern, dot.fcbName) &&
+          SearchAdmits(dot.attributes, cursor.attributes)) {
+        Advance(cursor, index);
+        return SearchResult{cursor, dot};
+      }
+    }
+    firstOnMedium = kDotCount;
   }
+
   DosPath path = directory;
   path.emplace_back();
-  for (const MediumEntry& entry : *listed) {
-    path.back() = entry.name;
-    FoundEntry e;
-    e.fcbName = ToFcbName(entry.name);
-    e.name = entry.name;
-    e.attributes = AttributesOf(&medium, path, entry);
-    e.stamp = entry.stamp;
-    e.size = entry.size;
-    found.push_back(std::move(e));
-  }
-  return found;
+  uint8_t attributes = 0;
+  DosResult<std::optional<ScannedEntry>> scanned = medium.Scan(
+      directory, index - firstOnMedium,
+      [&](const std::string& name) { return FcbMatch(cursor.pattern, ToFcbName(name)); },
+      [&](const MediumEntry& entry) {
+        path.back() = entry.name;
+        attributes = AttributesOf(&medium, path, entry);
+        return SearchAdmits(attributes, cursor.attributes);
+      });
+  if (!scanned.ok()) return scanned.error();
+  if (!*scanned) return DosError::NoMoreFiles;
+  const MediumEntry& entry = (*scanned)->entry;
+  FoundEntry found;
+  found.fcbName = ToFcbName(entry.name);
+  found.name = entry.name;
+  found.attributes = attributes;
+  found.stamp = entry.stamp;
+  found.size = entry.size;
+  Advance(cursor, (*scanned)->position + firstOnMedium);
+  return SearchResult{cursor, found};
 }
 
 std::optional<FoundEntry> DosFileSystem::VolumeLabelEntry(Medium& medium, const FcbName& pattern) {
@@ -55,20 +85,6 @@ std::optional<FoundEntry> DosFileSystem::VolumeLabelEntry(Medium& medium, const 
   DosResult<MediumEntry> root = medium.Stat({});
   if (root.ok()) e.stamp = root->stamp;
   return e;
-}
-
-DosResult<SearchResult> DosFileSystem::Continue(SearchCursor cursor, const DosPath& directory) {
-  Medium& m = Ready(*DriveAt(cursor.drive), DiskArea::Directory);
-  DosResult<std::vector<FoundEntry>> entries = SearchEntries(m, directory);
-  if (!entries.ok()) return entries.error();
-  for (size_t i = cursor.nextIndex; i < entries->size(); ++i) {
-    const FoundEntry& e = (*entries)[i];
-    if (!FcbMatch(cursor.pattern, e.fcbName) || !SearchAdmits(e.attributes, cursor.attributes))
-      continue;
-    cursor.nextIndex = uint16_t(i + 1);
-    return SearchResult{cursor, e};
-  }
-  return DosError::NoMoreFiles;
 }
 
 DosResult<SearchResult> DosFileSystem::FindFirst(std::string_view text, uint8_t attributes) {
@@ -92,7 +108,7 @@ DosResult<SearchResult> DosFileSystem::FindFirst(std::string_view text, uint8_t 
       return SearchResult{cursor, *label};
     }
     cursor.slot = searches_.Register(parsed->drive, parsed->directory, &cursor.slotCheck);
-    return Continue(cursor, parsed->directory);
+    return SearchFrom(m, cursor, parsed->directory);
   });
 }
 
@@ -104,7 +120,8 @@ DosResult<SearchResult> DosFileSystem::FindNext(const SearchCursor& cursor) {
   next.drive = slot->drive;
   DosPath directory = slot->directory;
   return WithCriticalErrors(criticalErrors_, [&]() -> DosResult<SearchResult> {
-    DosResult<SearchResult> found = Continue(next, directory);
+    Medium& m = Ready(*DriveAt(next.drive), DiskArea::Directory);
+    DosResult<SearchResult> found = SearchFrom(m, next, directory);
     // The directory went away under the search (or with its medium): the search is over.
     if (!found.ok() && found.error() == DosError::PathNotFound) return DosError::NoMoreFiles;
     return found;
@@ -122,11 +139,13 @@ DosResult<FoundEntry> DosFileSystem::FindFirstFcb(uint8_t drive, const FcbName& 
       if (!label) return DosError::NoMoreFiles;
       return *label;
     }
-    DosResult<std::vector<FoundEntry>> entries = SearchEntries(m, d->currentDirectory());
-    if (!entries.ok()) return entries.error();
-    for (const FoundEntry& e : *entries)
-      if (FcbMatch(pattern, e.fcbName) && SearchAdmits(e.attributes, attributes)) return e;
-    return DosError::NoMoreFiles;
+    SearchCursor cursor;
+    cursor.drive = drive;
+    cursor.pattern = pattern;
+    cursor.attributes = attributes;
+    DosResult<SearchResult> found = SearchFrom(m, cursor, d->currentDirectory());
+    if (!found.ok()) return found.error();
+    return found->entry;
   });
 }
 

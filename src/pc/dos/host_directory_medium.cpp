@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <strings.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -214,12 +215,32 @@ DosResult<HostDirectoryMedium::HostEntry> HostDirectoryMedium::ResolveParent(
   return parent;
 }
 
-DosResult<std::vector<MediumEntry>> HostDirectoryMedium::List(const DosPath& directory) {
+bool HostDirectoryMedium::Shadowed(const std::string& dirPath,
+                                   const std::vector<std::string>& names, size_t index,
+                                   const std::string& dosName) const {
+  for (size_t i = 0; i < index; ++i)
+    if (strcasecmp(names[i].c_str(), dosName.c_str()) == 0 && Visible(dirPath, names[i]))
+      return true;
+  return false;
+}
+
+DosResult<std::optional<ScannedEntry>> HostDirectoryMedium::Scan(const DosPath& directory,
+                                                                 size_t from,
+                                                                 const NameFilter& wanted,
+                                                                 const EntryFilter& accepted) {
   DosResult<HostEntry> dir = Resolve(directory);
   if (!dir.ok() || !S_ISDIR(dir->info.st_mode)) return DosError::PathNotFound;
-  std::vector<MediumEntry> entries;
-  for (const HostEntry& e : ListHost(*dir)) entries.push_back(ToMediumEntry(e.dosName, e.info));
-  return entries;
+  // A position is an index into the sorted host names, seen or not.
+  std::vector<std::string> names = HostNames(dir->hostPath);
+  for (size_t i = from; i < names.size(); ++i) {
+    std::optional<std::string> dosName = DosNameOfHostName(names[i]);
+    if (!dosName || !wanted(*dosName)) continue;
+    std::optional<HostEntry> entry = Visible(dir->hostPath, names[i]);
+    if (!entry || Shadowed(dir->hostPath, names, i, *dosName)) continue;
+    MediumEntry found = ToMediumEntry(entry->dosName, entry->info);
+    if (accepted(found)) return std::optional<ScannedEntry>(ScannedEntry{found, i});
+  }
+  return std::optional<ScannedEntry>();
 }
 
 DosResult<MediumEntry> HostDirectoryMedium::Stat(const DosPath& path) {

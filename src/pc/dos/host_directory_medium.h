@@ -27,7 +27,9 @@ class HostDirectoryMedium : public Medium {
   std::string description() const override { return description_; }
   bool writeProtected() const override { return writeProtected_; }
 
-  DosResult<std::vector<MediumEntry>> List(const DosPath& directory) override;
+  DosResult<std::optional<ScannedEntry>> Scan(const DosPath& directory, size_t from,
+                                              const NameFilter& wanted,
+                                              const EntryFilter& accepted) override;
   DosResult<MediumEntry> Stat(const DosPath& path) override;
   DosResult<std::unique_ptr<MediumFile>> Open(const DosPath& path, bool write) override;
   DosResult<std::unique_ptr<MediumFile>> Create(const DosPath& path) override;
@@ -55,6 +57,9 @@ class HostDirectoryMedium : public Medium {
   std::optional<HostEntry> Lookup(const HostEntry& dir, const std::string& dosName) const;
   std::vector<HostEntry> ListHost(const HostEntry& dir) const;
   std::optional<HostEntry> Visible(const std::string& dirPath, const std::string& hostName) const;
+  // Whether a host name before names[index] is visible under the same DOS name.
+  bool Shadowed(const std::string& dirPath, const std::vector<std::string>& names, size_t index,
+                const std::string& dosName) const;
   // Walks path down from the root: FileNotFound / PathNotFound as Medium::Stat describes.
   DosResult<HostEntry> Resolve(const DosPath& path) const;
   DosResult<HostEntry> ResolveParent(const DosPath& path) const;

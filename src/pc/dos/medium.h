@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +30,15 @@ struct MediumEntry {
   uint32_t size = 0;
   DosDateTime stamp;
 };
+
+// An entry a directory scan stopped at, and its position in the directory.
+struct ScannedEntry {
+  MediumEntry entry;
+  size_t position = 0;
+};
+
+using NameFilter = std::function<bool(const std::string& dosName)>;
+using EntryFilter = std::function<bool(const MediumEntry& entry)>;
 
 struct MediumSpace {
   uint64_t totalBytes = 0;
@@ -59,9 +70,14 @@ class Medium {
   virtual std::string description() const = 0;
   virtual bool writeProtected() const = 0;
 
-  // The entries of a directory (without "." and ".."), in a stable order; PathNotFound when the
-  // directory does not exist.
-  virtual DosResult<std::vector<MediumEntry>> List(const DosPath& directory) = 0;
+  // The first entry of a directory (never "." or "..") at or after position `from` whose name
+  // passes wanted, and then whose entry passes accepted; none past the last. Positions are stable
+  // while the directory does not change, so a search goes on after the entry it found without
+  // looking at the ones before it again; the name test comes first so that entries of other
+  // names cost nothing. PathNotFound when the directory does not exist.
+  virtual DosResult<std::optional<ScannedEntry>> Scan(const DosPath& directory, size_t from,
+                                                      const NameFilter& wanted,
+                                                      const EntryFilter& accepted) = 0;
   // FileNotFound when only the last name is missing, PathNotFound when a directory on the way is.
   virtual DosResult<MediumEntry> Stat(const DosPath& path) = 0;
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "crt/dos_functions.h"
 #include "crt/interrupts.h"
+#include "dosutil/system_services.h"
 #include "pc/config.h"
 #include "pc/machine.h"
 #include "support/temp_dir.h"
@@ -61,29 +63,30 @@ class DosCallTrace {
   };
 
   explicit DosCallTrace(pc::Machine& machine) : machine_(machine) {
-    original_ = machine.ReadVector(0x21);
-    machine.WriteVector(0x21, machine.RegisterCallback([this](pc::Regs& regs) { Forward(regs); }));
+    original_ = machine.ReadVector(crt::kDosInterrupt);
+    machine.WriteVector(crt::kDosInterrupt,
+                        machine.RegisterCallback([this](pc::Regs& regs) { Forward(regs); }));
   }
-  ~DosCallTrace() { machine_.WriteVector(0x21, original_); }
+  ~DosCallTrace() { machine_.WriteVector(crt::kDosInterrupt, original_); }
 
   const std::vector<Call>& calls() const { return calls_; }
   bool Selected(int drive) const {
     for (const Call& c : calls_)
-      if (c.ah == 0x0E && c.dl == drive) return true;
+      if (c.ah == crt::kDosSelectDrive && c.dl == drive) return true;
     return false;
   }
 
  private:
   void Forward(pc::Regs& regs) {
     calls_.push_back(Call{regs.ah(), regs.dl()});
-    const pc::FarPtr self = machine_.ReadVector(0x21);
-    machine_.WriteVector(0x21, original_);
+    const pc::FarPtr self = machine_.ReadVector(crt::kDosInterrupt);
+    machine_.WriteVector(crt::kDosInterrupt, original_);
     struct Restore {
       pc::Machine& m;
       pc::FarPtr v;
-      ~Restore() { m.WriteVector(0x21, v); }
+      ~Restore() { m.WriteVector(crt::kDosInterrupt, v); }
     } restore{machine_, self};
-    machine_.Int86(0x21, regs);
+    machine_.Int86(crt::kDosInterrupt, regs);
   }
 
   pc::Machine& machine_;
@@ -94,10 +97,12 @@ class DosCallTrace {
 // Counts the calls DOS makes to vector 24h (critical errors), answering "fail" as DOS 3 allows.
 class CriticalErrorCounter {
  public:
+  static constexpr uint8_t kFailAnswer = 3;
+
   explicit CriticalErrorCounter(pc::Machine& machine) {
-    machine.WriteVector(0x24, machine.RegisterCallback([this](pc::Regs& regs) {
+    machine.WriteVector(kCriticalErrorVector, machine.RegisterCallback([this](pc::Regs& regs) {
       ++count_;
-      regs.setAl(3);
+      regs.setAl(kFailAnswer);
     }));
   }
   int count() const { return count_; }

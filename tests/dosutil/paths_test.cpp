@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "crt/dos_functions.h"
 #include "crt/file_ops.h"
 #include "dos_test_machine.h"
 #include "dosutil/system_services.h"
@@ -95,7 +96,8 @@ TEST(FindProgramDir, DosThreeAndLaterTakeArgumentZeroWithoutTouchingADisk) {
     EXPECT_EQ(FindProgramDir("instmenu.exe", c.argv0, drive, dir, 1), 0);
     EXPECT_STREQ(drive, c.drive);
     EXPECT_STREQ(dir, c.dir);
-    for (const DosCallTrace::Call& call : trace.calls()) EXPECT_EQ(call.ah, 0x30) << c.argv0;
+    for (const DosCallTrace::Call& call : trace.calls())
+      EXPECT_EQ(call.ah, crt::kDosVersion) << c.argv0;
   }
   EXPECT_EQ(errors.count(), 0);
 }

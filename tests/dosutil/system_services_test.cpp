@@ -200,14 +200,14 @@ TEST(DosCall, PassesEveryRegisterAndReturnsTheFlags) {
   m.Boot();
   pc::Regs in;
   in.setAh(crt::kDosGetVector);
-  in.setAl(0x24);
+  in.setAl(kCriticalErrorVector);
   in.si = 0x1111;
   in.di = 0x2222;
   pc::Regs out;
   const uint16_t flags = DosCall(&in, &out);
   EXPECT_EQ(flags, out.flags);
   EXPECT_FALSE(out.carry());
-  EXPECT_EQ((pc::FarPtr{out.es, out.bx}), m.machine->ReadVector(0x24));
+  EXPECT_EQ((pc::FarPtr{out.es, out.bx}), m.machine->ReadVector(kCriticalErrorVector));
   EXPECT_EQ(out.si, 0x1111);
   EXPECT_EQ(out.di, 0x2222);
 

@@ -6,6 +6,7 @@
 #include "pc/dos/file_system.h"
 #include "pc/dos/host_directory_medium.h"
 #include "pc/dos_fs_fixture.h"
+#include "pc/keyboard.h"
 
 namespace pc {
 namespace {
@@ -412,6 +413,46 @@ TEST(DosFiles, FreeSpaceOfTheHostIsCappedAtWhatDosCanExpress) {
   Regs invalid;
   invalid.setDl(5);  // E:
   EXPECT_EQ(dos.Call(0x36, invalid).ax, 0xFFFF);
+}
+
+TEST(DosFiles, PathArgumentsEndWithinOneHundredTwentyEightBytes) {
+  TempDir c;
+  Dos dos(FixedDiskMachine(c));
+  // Up to 127 characters and the NUL: a long but valid path.
+  std::string valid;
+  for (int i = 0; i < 59; ++i) valid += ".\\";
+  valid += "FILE.TXT";
+  ASSERT_LE(valid.size(), 127u);
+  uint16_t h = dos.Create(valid);
+  dos.Close(h);
+  EXPECT_TRUE(c.Exists("FILE.TXT"));
+
+  // No NUL within 128 bytes: refused without reading on.
+  uint32_t at = FarPtr{fstest::kScratch, fstest::kPathOffset}.Linear();
+  dos.memory().Fill(at, 'A', 300);
+  Regs r;
+  r.ds = fstest::kScratch;
+  r.dx = fstest::kPathOffset;
+  for (uint8_t function : {0x3C, 0x3D, 0x39, 0x3B, 0x41, 0x43, 0x4E}) {
+    Regs call = r;
+    call.setAl(0);
+    call = dos.Call(function, call);
+    EXPECT_TRUE(call.carry()) << std::hex << int(function);
+    EXPECT_EQ(call.ax, 3) << std::hex << int(function);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c.path()), {}), 1);
+}
+
+TEST(DosFiles, StandardInputReadsATypedLine) {
+  TempDir c;
+  Dos dos(FixedDiskMachine(c));
+  std::string echo;
+  dos.machine().hooks().consoleWrite = [&](int, std::string_view bytes) { echo += bytes; };
+  for (uint16_t key : {0x1E61, 0x3062, 0x0E08, 0x4800, 0x2E63, 0x1C0D})  // a b BS Up c Enter
+    dos.machine().keyboard().Push(key);
+  EXPECT_EQ(dos.Read(0, 3), "ac\r");
+  EXPECT_EQ(dos.Read(0, 3), "\n");
+  EXPECT_EQ(echo, "ab\b \bc\n");
 }
 
 }  // namespace

@@ -47,7 +47,6 @@ enum class SeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
 
 // The longest current directory DOS can hand back in its 64-byte buffer (function 47h).
 constexpr size_t kMaxDirectoryText = 63;
-constexpr uint8_t kDriveLetters = 26;
 // Function 0Eh reports at least this many logical drives (A: to E:).
 constexpr uint8_t kMinLogicalDrives = 5;
 

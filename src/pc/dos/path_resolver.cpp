@@ -7,7 +7,6 @@ namespace pc {
 namespace {
 
 constexpr char kDriveSeparator = ':';
-constexpr uint8_t kDriveLetters = 26;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';

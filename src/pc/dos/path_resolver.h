@@ -15,6 +15,9 @@
 
 namespace pc {
 
+// Drives A: to Z:.
+constexpr uint8_t kDriveLetters = 26;
+
 // What the last name of a path is for decides the error for a malformed one, as DOS reports it:
 // a name that cannot exist is "file not found" for a file that should exist, "path not found"
 // for one to be made or for a directory.

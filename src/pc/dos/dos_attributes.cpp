@@ -7,9 +7,6 @@ namespace pc {
 
 namespace {
 
-constexpr uint8_t kKeptForFile = kAttrHidden | kAttrSystem | kAttrArchive;
-constexpr uint8_t kKeptForDirectory = kKeptForFile | kAttrReadOnly;
-
 bool StartsWith(const std::string& key, const std::string& top) {
   return key.compare(0, top.size(), top) == 0;
 }
@@ -24,17 +21,17 @@ bool IsAtOrBelow(const std::string& key, const std::string& top) {
 
 uint8_t AttributeTable::Attributes(const Medium* medium, const DosPath& path,
                                    const MediumEntry& entry) const {
+  uint8_t own = medium->keptAttributes(entry.directory) | kAttrDirectory;
   auto it = stored_.find({medium, JoinDosPath(path)});
-  if (entry.directory)
-    return kAttrDirectory | (it == stored_.end() ? 0 : (it->second & kKeptForDirectory));
-  uint8_t kept = it == stored_.end() ? kAttrArchive : (it->second & kKeptForFile);
-  return kept | (entry.readOnly ? kAttrReadOnly : 0);
+  // Until a program sets them, the other bits are what the medium reports by default.
+  uint8_t others = it == stored_.end() ? entry.attributes : it->second;
+  return (entry.attributes & own) | (others & ~own & kAttrSettable);
 }
 
 void AttributeTable::Set(const Medium* medium, const DosPath& path, uint8_t attributes,
                          bool directory) {
   stored_[{medium, JoinDosPath(path)}] =
-      attributes & (directory ? kKeptForDirectory : kKeptForFile);
+      attributes & kAttrSettable & ~medium->keptAttributes(directory);
 }
 
 void AttributeTable::MarkWritten(const Medium* medium, const DosPath& path) {

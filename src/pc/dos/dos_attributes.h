@@ -1,8 +1,7 @@
-// File attributes as DOS reports them, and the bits a host directory cannot hold.
-//
-// A host file is 20h (archive), plus 01h when it has no owner write permission; a host directory
-// is 10h. Hidden, system, a cleared archive bit (and the marks of a directory) live in this
-// table for the life of the machine, keyed by medium and DOS path.
+// File attributes as DOS reports them: what the medium keeps itself, and in this table the bits
+// it cannot keep, for the life of the machine, keyed by medium and DOS path. A host directory,
+// for instance, keeps only the read-only mark of a file (its owner write permission); hidden,
+// system, a cleared archive bit and the marks of a directory live here.
 #pragma once
 
 #include <cstdint>
@@ -15,24 +14,15 @@
 
 namespace pc {
 
-constexpr uint8_t kAttrReadOnly = 0x01;
-constexpr uint8_t kAttrHidden = 0x02;
-constexpr uint8_t kAttrSystem = 0x04;
-constexpr uint8_t kAttrVolumeLabel = 0x08;
-constexpr uint8_t kAttrDirectory = 0x10;
-constexpr uint8_t kAttrArchive = 0x20;
-// The bits a program may set with function 43h.
-constexpr uint8_t kAttrSettable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 // Entries with these bits are found only when the search asks for them.
 constexpr uint8_t kAttrSearchable = kAttrHidden | kAttrSystem | kAttrDirectory;
 
 class AttributeTable {
  public:
   uint8_t Attributes(const Medium* medium, const DosPath& path, const MediumEntry& entry) const;
-  // Keeps the bits the host cannot: for a file hidden, system and archive; for a directory
-  // read-only too (a read-only DOS directory still takes new files, unlike a host one).
+  // Keeps the bits of attributes the medium does not keep itself.
   void Set(const Medium* medium, const DosPath& path, uint8_t attributes, bool directory);
-  // A file written to is marked for backing up again.
+  // A file written to is marked for backing up again (where the medium leaves that to the table).
   void MarkWritten(const Medium* medium, const DosPath& path);
   // The entry and, for a directory, everything below it.
   void Forget(const Medium* medium, const DosPath& path);

@@ -283,11 +283,8 @@ DosStatus DosFileSystem::SetAttributes(std::string_view text, uint16_t attribute
     if (!entry.ok()) return entry.error();
     if ((attributes & kAttrDirectory) && !entry->directory) return DosError::AccessDenied;
     RequireWritable(*t->drive, m, DiskArea::Directory);
-    bool readOnly = attributes & kAttrReadOnly;
-    if (!entry->directory && readOnly != entry->readOnly) {
-      DosStatus changed = m.SetReadOnly(t->path, readOnly);
-      if (!changed.ok()) return changed;
-    }
+    DosStatus changed = m.SetAttributes(t->path, uint8_t(attributes));
+    if (!changed.ok()) return changed;
     attributes_.Set(&m, t->path, uint8_t(attributes), entry->directory);
     return {};
   });

@@ -82,11 +82,12 @@ DosResult<uint16_t> DosFileSystem::Create(std::string_view text, uint16_t attrib
     if (!file.ok()) return file.error();
     if (existing.ok()) t->drive->Account(&m, -int64_t(existing->size));
     // A file created read-only is still written through the handle that created it, as on DOS.
-    if (attributes & kAttrReadOnly) {
-      DosStatus readOnly = m.SetReadOnly(path, true);
-      if (!readOnly.ok()) return readOnly.error();
+    uint8_t created = uint8_t(attributes | kAttrArchive);
+    if (created & m.keptAttributes(false)) {
+      DosStatus set = m.SetAttributes(path, created);
+      if (!set.ok()) return set.error();
     }
-    attributes_.Set(&m, path, uint8_t(attributes | kAttrArchive), false);
+    attributes_.Set(&m, path, created, false);
     auto open = std::make_unique<OpenFile>();
     open->access = Access::ReadWrite;
     open->drive = t->drive->number();

@@ -55,7 +55,10 @@ MediumEntry ToMediumEntry(const std::string& name, const struct stat& info) {
   MediumEntry entry;
   entry.name = name;
   entry.directory = S_ISDIR(info.st_mode);
-  entry.readOnly = (info.st_mode & S_IWUSR) == 0;
+  if (entry.directory)
+    entry.attributes = kAttrDirectory;
+  else
+    entry.attributes = kAttrArchive | ((info.st_mode & S_IWUSR) ? 0 : kAttrReadOnly);
   entry.size = entry.directory ? 0 : uint32_t(std::min<uint64_t>(info.st_size, kLargestDosSize));
   entry.stamp = ToDosDateTime(info.st_mtime);
   return entry;
@@ -326,10 +329,13 @@ DosStatus HostDirectoryMedium::RemoveDirectory(const DosPath& path) {
   return {};
 }
 
-DosStatus HostDirectoryMedium::SetReadOnly(const DosPath& path, bool readOnly) {
+DosStatus HostDirectoryMedium::SetAttributes(const DosPath& path, uint8_t attributes) {
   if (writeProtected_) return DosError::WriteProtected;
   DosResult<HostEntry> entry = Resolve(path);
   if (!entry.ok()) return entry.error();
+  if (S_ISDIR(entry->info.st_mode)) return {};
+  bool readOnly = attributes & kAttrReadOnly;
+  if (readOnly == ((entry->info.st_mode & S_IWUSR) == 0)) return {};
   mode_t mode = entry->info.st_mode & 07777;
   mode = readOnly ? (mode & ~kAllWriteBits) : (mode | S_IWUSR);
   if (chmod(entry->hostPath.c_str(), mode) != 0) return FromErrno(errno, DosError::AccessDenied);

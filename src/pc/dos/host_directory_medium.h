@@ -37,7 +37,10 @@ class HostDirectoryMedium : public Medium {
   DosStatus Rename(const DosPath& from, const DosPath& to) override;
   DosStatus MakeDirectory(const DosPath& path) override;
   DosStatus RemoveDirectory(const DosPath& path) override;
-  DosStatus SetReadOnly(const DosPath& path, bool readOnly) override;
+  // A file's read-only mark is its owner write permission; the host keeps nothing else, and
+  // nothing for a directory, whose permissions must not stop DOS from adding files to it.
+  uint8_t keptAttributes(bool directory) const override { return directory ? 0 : kAttrReadOnly; }
+  DosStatus SetAttributes(const DosPath& path, uint8_t attributes) override;
   DosResult<MediumSpace> Space() override;
   uint64_t BytesInUse() override;
 

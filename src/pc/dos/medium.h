@@ -20,13 +20,24 @@
 
 namespace pc {
 
+// The attribute byte of a directory entry.
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrHidden = 0x02;
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrVolumeLabel = 0x08;
+constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrArchive = 0x20;
+// The bits a program may set with function 43h.
+constexpr uint8_t kAttrSettable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+
 // Volume labels have the 11 characters of a directory entry's name field.
 constexpr size_t kVolumeLabelLength = kFcbNameLength;
 
 struct MediumEntry {
   std::string name;  // the DOS name; empty for the root directory
   bool directory = false;
-  bool readOnly = false;  // the medium's own read-only mark
+  // As the medium has them; only the bits keptAttributes() names are the medium's own.
+  uint8_t attributes = 0;
   uint32_t size = 0;
   DosDateTime stamp;
 };
@@ -89,7 +100,11 @@ class Medium {
   virtual DosStatus Rename(const DosPath& from, const DosPath& to) = 0;
   virtual DosStatus MakeDirectory(const DosPath& path) = 0;
   virtual DosStatus RemoveDirectory(const DosPath& path) = 0;
-  virtual DosStatus SetReadOnly(const DosPath& path, bool readOnly) = 0;
+  // The attribute bits (of kAttrSettable) the medium keeps for a file or a directory; the kernel
+  // keeps the others.
+  virtual uint8_t keptAttributes(bool directory) const = 0;
+  // Applies the bits of attributes the medium keeps.
+  virtual DosStatus SetAttributes(const DosPath& path, uint8_t attributes) = 0;
 
   virtual DosResult<MediumSpace> Space() = 0;
   // The bytes the medium's files take up.

@@ -36,7 +36,7 @@ DosPath Parent(const DosPath& path) {
 }  // namespace
 
 DosFileSystem::DosFileSystem(DosKernel& kernel)
-    : kernel_(kernel), criticalErrors_(kernel), console_(kernel.machine()) {
+    : criticalErrors_(kernel), console_(kernel.machine()) {
   const MachineConfig& config = kernel.machine().config();
   drives_.resize(kDriveLetters);
   for (const DriveConfig& d : config.drives) {

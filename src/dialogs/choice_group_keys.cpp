@@ -178,7 +178,9 @@ int16_t ChoiceGroupKey(int16_t group, KeyCode key, uint16_t mode) {
 
   const int16_t before = g->current;
   const int16_t result = Navigate(group, *g, k, mode);
-  if ((result == kNavMoved || result == kNavChosen) && (mode & kModeNoDraw) == 0) {
+  // Enter chooses without changing the current choice, so only moves and hot keys redraw.
+  const bool changed = result == kNavMoved || (result == kNavChosen && k != kKeyEnter);
+  if (changed && (mode & kModeNoDraw) == 0) {
     if (before != g->current && ChoiceAt(*g, before) != nullptr) ChoiceDraw(group, before, mode);
     ChoiceDraw(group, g->current, mode);
   }

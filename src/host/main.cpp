@@ -1,14 +1,8 @@
 // The instmenu executable: the host's command line, then the program on its virtual PC.
 #include <cstdlib>
-#include <iostream>
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "host/command_line.h"
-#include "host/headless_frontend.h"
-#include "host/program_runner.h"
-#include "pc/keyboard.h"
+#include "host/host_main.h"
 #include "pc/machine.h"
 #include "pc/regs.h"
 #include "pc/video/video.h"
@@ -41,13 +35,5 @@ int HostTestProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* vscreen = std::getenv("VSCREEN");
-  host::ParsedCommandLine parsed = host::ParseCommandLine(
-      argc, argv, vscreen ? std::optional<std::string>(vscreen) : std::nullopt);
-  std::cout << parsed.output << std::flush;
-  std::cerr << parsed.error << std::flush;
-  if (!parsed.options) return parsed.exitStatus;
-  // There is no terminal front end yet: every run, --headless or not, runs on the key script.
-  host::HeadlessFrontend frontend(std::cout, std::cerr);
-  return host::RunProgram(*parsed.options, HostTestProgram, frontend);
+  return host::HostMain(argc, argv, HostTestProgram);
 }

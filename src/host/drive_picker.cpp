@@ -1,0 +1,70 @@
+#include "host/drive_picker.h"
+
+#include <algorithm>
+
+#include "host/bios_keys.h"
+
+namespace host {
+
+DrivePicker::DrivePicker(const std::vector<DisketteDrive>& drives) {
+  bool found = false;
+  for (const DisketteDrive& drive : drives) {
+    const std::string prefix = std::string(1, drive.letter) + ": ";
+    for (int i = 0; i <= int(drive.media.size()); ++i) {
+      // The drive's media in swap order, then the empty drive.
+      const bool empty = i == int(drive.media.size());
+      const int medium = empty ? -1 : i;
+      const bool inserted = drive.inserted == medium;
+      std::string text = prefix + (inserted ? kInsertedMark : kOtherMark);
+      text += empty ? "(empty)" : std::to_string(i + 1) + " " + drive.media[size_t(i)];
+      if (inserted && !found) {
+        selected_ = int(entries_.size());
+        found = true;
+      }
+      entries_.push_back(Entry{drive.letter, medium, std::move(text), inserted});
+    }
+  }
+}
+
+DrivePicker::Outcome DrivePicker::Key(uint16_t word) {
+  const int last = int(entries_.size()) - 1;
+  switch (word) {
+    case keys::kUp:
+      selected_ = std::max(0, selected_ - 1);
+      return Outcome::Stay;
+    case keys::kDown:
+      selected_ = std::min(last, selected_ + 1);
+      return Outcome::Stay;
+    case keys::kPgUp:
+      selected_ = std::max(0, selected_ - kPageStep);
+      return Outcome::Stay;
+    case keys::kPgDn:
+      selected_ = std::min(last, selected_ + kPageStep);
+      return Outcome::Stay;
+    case keys::kHome:
+      selected_ = 0;
+      return Outcome::Stay;
+    case keys::kEnd:
+      selected_ = std::max(0, last);
+      return Outcome::Stay;
+    case keys::kEnter:
+      return entries_.empty() ? Outcome::Close : Outcome::Choose;
+    case keys::kEsc:
+      return Outcome::Close;
+    default:
+      return Outcome::Stay;
+  }
+}
+
+DrivePicker::Choice DrivePicker::chosen() const {
+  const Entry& entry = entries_[size_t(selected_)];
+  return Choice{entry.letter, entry.medium};
+}
+
+int DrivePicker::FirstShown(int rows) const {
+  const int count = int(entries_.size());
+  if (rows <= 0 || count <= rows) return 0;
+  return std::clamp(selected_ - rows / 2, 0, count - rows);
+}
+
+}  // namespace host

@@ -1,0 +1,37 @@
+// Gives the terminal back in its shell state on every way out of the process: a normal end, an
+// uncaught exception, exit() from anywhere, a termination signal (INT, TERM, HUP, QUIT) and a
+// crash (SEGV, BUS, FPE, ILL, ABRT).
+//
+// The restoration itself is async-signal-safe: it writes a byte sequence prepared in advance and
+// puts back the terminal modes saved before the full screen was entered. After restoring, a
+// signal is raised again with the action it had before, so the process ends the way the signal
+// says and its exit status is that of the signal.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace host::terminal_restore {
+
+// Takes over the signals and the exit paths for the terminal on fd, whose shell modes are
+// shellModes. Must come before the curses library starts, so that it leaves these signals to
+// us. Only one terminal is looked after at a time.
+void Install(int fd, const termios& shellModes);
+// Gives the signals back their previous actions and stops looking after the terminal.
+void Uninstall();
+
+// What to write to leave the full screen (leave the alternate screen, default attributes and
+// colours, cursor shown). Longer sequences are cut to the buffer the handlers use.
+void SetLeaveSequence(std::string_view bytes);
+// The terminal is in the full screen now (true) or has been handed back in order (false);
+// restoration only acts while it is true.
+void SetFullScreen(bool on);
+
+// Leaves the full screen at once if the terminal is in it. Safe in a signal handler.
+void RestoreNow();
+
+// The longest leave sequence kept.
+constexpr size_t kMaxLeaveSequence = 256;
+
+}  // namespace host::terminal_restore

@@ -1,0 +1,69 @@
+#include "host/status_line.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/dos/kernel.h"
+#include "pc/machine.h"
+#include "support/temp_dir.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StatusLine, NamesWhatEachDisketteDriveHolds) {
+  testsupport::TempDir tmp;
+  pc::MachineConfig config;
+  pc::DriveConfig a;
+  a.letter = 'A';
+  a.kind = pc::DriveKind::Diskette;
+  for (const auto& [dir, label] : {std::pair{"Program Disk 1", "ZOLT1"},
+                                   std::pair{"Program Disk 2", "ZOLT2"}, std::pair{"spare", ""}}) {
+    fs::create_directory(tmp.path() / dir);
+    a.media.push_back(pc::MediumConfig{tmp.path() / dir, label, false});
+  }
+  pc::DriveConfig b = a;
+  b.letter = 'B';
+  b.inserted = -1;
+  pc::DriveConfig c;
+  c.letter = 'C';
+  c.hostDir = tmp.path();
+  config.drives = {c, b, a};
+  pc::Machine machine(config);
+
+  const std::vector<DisketteDrive> drives = DisketteDrives(machine);
+  ASSERT_EQ(drives.size(), 2u);
+  EXPECT_EQ(drives[0].letter, 'A');
+  EXPECT_EQ(drives[0].media, (std::vector<std::string>{"Program Disk 1 [ZOLT1]",
+                                                       "Program Disk 2 [ZOLT2]", "spare"}));
+  EXPECT_EQ(StatusLineText(drives), "A: Program Disk 1 [ZOLT1] 1/3   B: (empty)");
+
+  ASSERT_TRUE(machine.dos().InsertMedium('A', 1));
+  ASSERT_TRUE(machine.dos().InsertMedium('B', 2));
+  EXPECT_EQ(StatusLineText(DisketteDrives(machine)),
+            "A: Program Disk 2 [ZOLT2] 2/3   B: spare 3/3");
+  ASSERT_TRUE(machine.dos().InsertMedium('A', -1));
+  EXPECT_EQ(DriveStatus(DisketteDrives(machine)[0]), "A: (empty)");
+}
+
+TEST(StatusLine, MediumNames) {
+  EXPECT_EQ(MediumName("/srv/dist/disk1", "ZOLT1"), "disk1 [ZOLT1]");
+  EXPECT_EQ(MediumName("/srv/dist/disk1/", ""), "disk1");
+  EXPECT_EQ(MediumName("/srv/dist/disk1.img", "ZOLT1"), "disk1.img [ZOLT1]");
+  EXPECT_EQ(MediumName("/", ""), "/");
+}
+
+// Host names reach the terminal: none may carry a control sequence to it.
+TEST(StatusLine, ShowableTextDisarmsControlsAndBadBytes) {
+  EXPECT_EQ(ShowableText("Disk \xC3\xA9t\xC3\xA9"), U"Disk \u00E9t\u00E9");
+  EXPECT_EQ(ShowableText("evil\x1B[2J\x07name"), U"evil?[2J?name");
+  EXPECT_EQ(ShowableText("tab\tnew\nline\x7F"), U"tab?new?line?");
+  EXPECT_EQ(ShowableText("c1 \xC2\x9B"
+                         "31m"),
+            U"c1 ?31m");  // U+009B is CSI on its own
+  EXPECT_EQ(ShowableText("bad \xFF byte"), U"bad \uFFFD byte");
+  EXPECT_EQ(ShowableText("cut \xE2\x94"), U"cut \uFFFD");
+}
+
+}  // namespace
+}  // namespace host

@@ -25,7 +25,8 @@ constexpr char kDriveC = 'C';
 
 constexpr const char* kFooter =
     R"(A MEDIUM is a directory, LABEL=DIRECTORY for a directory with a volume label,
-or a FAT image file. The program runs as A:\INSTMENU.EXE with drive A: current.
+or a FAT12/FAT16 diskette image file (write-protected, with its own label). The
+program runs as A:\INSTMENU.EXE with drive A: current.
 
 Key scripts: characters are typed as they stand; line breaks are ignored. Braces
 name other keys and actions: {Enter} {Esc} {Tab} {Shift-Tab} {Backspace} {Up}

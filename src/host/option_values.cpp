@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <limits>
 #include <optional>
 
@@ -93,6 +94,19 @@ std::string VolumeLabel(std::string_view label, std::string_view medium) {
   return Upper(label);
 }
 
+// A FAT diskette image: whether it holds a readable volume is the virtual DOS's business, and a
+// damaged one is a disk DOS cannot read, not a usage error.
+pc::MediumConfig ImageMedium(const fs::path& image, std::string_view text) {
+  if (!std::ifstream(image, std::ios::binary))
+    throw UsageError("cannot read disk image " + Quoted(text));
+  std::error_code ec;
+  pc::MediumConfig medium;
+  medium.hostPath = fs::absolute(image, ec);
+  medium.kind = pc::MediumKind::Image;
+  medium.writeProtected = true;
+  return medium;
+}
+
 }  // namespace
 
 fs::path ExistingDirectory(std::string_view text, std::string_view what) {
@@ -110,16 +124,19 @@ pc::MediumConfig ParseMedium(std::string_view text) {
   const fs::file_status status = fs::status(whole, ec);
   std::string label;
   fs::path dir = whole;
-  if (fs::is_regular_file(status))
-    throw UsageError(Quoted(text) + ": disk images are not supported yet");
+  if (fs::is_regular_file(status)) return ImageMedium(whole, text);
   if (!fs::is_directory(status)) {
     if (fs::exists(status))
       throw UsageError(Quoted(text) + " is neither a directory nor a disk image");
     const size_t assign = text.find(kAssign);
     if (assign == std::string_view::npos)
       throw UsageError("no such directory or disk image: " + Quoted(text));
+    const std::string_view rest = text.substr(assign + 1);
+    if (fs::is_regular_file(fs::path(std::string(rest)), ec))
+      throw UsageError("medium " + Quoted(text) +
+                       ": a disk image has its own volume label, none can be given with it");
     label = VolumeLabel(text.substr(0, assign), text);
-    dir = ExistingDirectory(text.substr(assign + 1), "medium " + Quoted(text));
+    dir = ExistingDirectory(rest, "medium " + Quoted(text));
   }
   pc::MediumConfig medium;
   medium.hostPath = fs::absolute(dir, ec);

@@ -9,11 +9,15 @@
 
 namespace pc {
 
-// One removable medium: a host directory with a volume label, or (later) an image file.
+enum class MediumKind { Directory, Image };
+
+// One removable medium: a host directory with a volume label, or a FAT diskette image file,
+// which has its own label and is always write-protected.
 struct MediumConfig {
   std::filesystem::path hostPath;
   std::string label;            // volume label of a directory medium; empty: none
   bool writeProtected = false;  // the tab of a directory medium may be open too
+  MediumKind kind = MediumKind::Directory;
 };
 
 enum class DriveKind { Diskette, Fixed };

@@ -129,6 +129,15 @@ TEST_F(CommandLineTest, SmallerCases) {
   ASSERT_TRUE(r.options) << r.error;
   EXPECT_EQ(r.options->machine.drives[0].media[0].label, "");
   EXPECT_EQ(r.options->script.size(), 2u);
+  // An image file is a medium of its own kind, write-protected, beside directories.
+  r = Parse({"-A", "~/floppy.img", "~/disk1", "-C", "~/c"});
+  ASSERT_TRUE(r.options) << r.error;
+  const std::vector<pc::MediumConfig>& media = r.options->machine.drives[0].media;
+  ASSERT_EQ(media.size(), 2u);
+  EXPECT_EQ(media[0].kind, pc::MediumKind::Image);
+  EXPECT_EQ(media[0].hostPath, tmp.path() / "floppy.img");
+  EXPECT_TRUE(media[0].writeProtected);
+  EXPECT_EQ(media[1].kind, pc::MediumKind::Directory);
   // --set with an empty value removes the variable, the host's VSCREEN included.
   r = Parse({"-A", "~/disk1", "-C", "~/c", "--set", "VSCREEN=", "--set", "comspec="}, "slow");
   ASSERT_TRUE(r.options) << r.error;
@@ -167,7 +176,7 @@ TEST_F(CommandLineTest, UsageErrorsEndWithStatusTwoAndAMessage) {
       {{"-A", "~/missing", "-C", "~/c"}, "no such directory or disk image", true},
       {{"-A", "~/disk1", "-C", "~/missing"}, "no such directory", true},
       {{"-A", "~/disk1", "-C", "~/floppy.img"}, "no such directory", true},
-      {{"-A", "~/floppy.img", "-C", "~/c"}, "disk images are not supported yet", true},
+      {{"-A", "L=~/floppy.img", "-C", "~/c"}, "has its own volume label", true},
       {{"-A", "TOOLONGLABEL1=~/disk1", "-C", "~/c"}, "longer than 11", true},
       {{"-A", "BAD.LABEL=~/disk1", "-C", "~/c"}, "DOS does not allow", true},
       {{"-A", "=~/disk1", "-C", "~/c"}, "volume label is empty", true},

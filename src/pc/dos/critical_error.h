@@ -1,5 +1,6 @@
-// Critical errors: a drive without its medium or a write to a write-protected one makes the
-// kernel call whatever int 24h points at, with DOS's registers, and act on the answer.
+// Critical errors: a drive without its medium, a write to a write-protected one or a disk that
+// cannot be read makes the kernel call whatever int 24h points at, with DOS's registers, and act
+// on the answer.
 //
 // A typed operation throws DiskFault at the point where it needs the drive; WithCriticalErrors,
 // around the whole operation, asks int 24h and then retries the operation from the start, fails
@@ -17,7 +18,7 @@ namespace pc {
 class DosKernel;
 
 // The int 24h error code (DI).
-enum class DiskFaultCode : uint8_t { WriteProtected = 0, NotReady = 2 };
+enum class DiskFaultCode : uint8_t { WriteProtected = 0, NotReady = 2, GeneralFailure = 0x0C };
 
 // The part of the disk a failing access was for (AH bits 1-2).
 enum class DiskArea : uint8_t { System = 0, Fat = 1, Directory = 2, Data = 3 };
@@ -30,7 +31,15 @@ struct DiskFault {
 
   // What the call returns when the handler ignores an error it may not ignore, or under DOS 2.
   DosError error() const {
-    return code == DiskFaultCode::NotReady ? DosError::DriveNotReady : DosError::WriteProtected;
+    switch (code) {
+      case DiskFaultCode::NotReady:
+        return DosError::DriveNotReady;
+      case DiskFaultCode::GeneralFailure:
+        return DosError::GeneralFailure;
+      case DiskFaultCode::WriteProtected:
+        break;
+    }
+    return DosError::WriteProtected;
   }
 };
 

@@ -1,17 +1,25 @@
 #include "pc/dos/drive.h"
 
+#include "pc/dos/fat_image_medium.h"
 #include "pc/dos/host_directory_medium.h"
 
 namespace pc {
+
+namespace {
+
+std::unique_ptr<Medium> DisketteMedium(const MediumConfig& m, uint8_t drive) {
+  if (m.kind == MediumKind::Image) return std::make_unique<FatImageMedium>(m.hostPath, drive);
+  return std::make_unique<HostDirectoryMedium>(m.hostPath, m.label, m.writeProtected);
+}
+
+}  // namespace
 
 Drive::Drive(const DriveConfig& config)
     : letter_(DosUpper(std::string(1, config.letter))[0]),
       removable_(config.kind == DriveKind::Diskette),
       capacity_(config.capacity) {
   if (removable_) {
-    for (const MediumConfig& m : config.media)
-      media_.push_back(
-          std::make_unique<HostDirectoryMedium>(m.hostPath, m.label, m.writeProtected));
+    for (const MediumConfig& m : config.media) media_.push_back(DisketteMedium(m, number()));
     inserted_ =
         (config.inserted >= 0 && config.inserted < int(media_.size())) ? config.inserted : -1;
   } else {

@@ -73,6 +73,9 @@ DosResult<SearchResult> DosFileSystem::SearchFrom(Medium& medium, SearchCursor c
 }
 
 std::optional<FoundEntry> DosFileSystem::VolumeLabelEntry(Medium& medium, const FcbName& pattern) {
+  // The root first: a disk that cannot be read fails the search through int 24h, where label()
+  // alone would only report no label.
+  DosResult<MediumEntry> root = medium.Stat({});
   std::string label = medium.label();
   if (label.empty()) return std::nullopt;
   FoundEntry e;
@@ -82,7 +85,6 @@ std::optional<FoundEntry> DosFileSystem::VolumeLabelEntry(Medium& medium, const 
   // A search by path shows the label as a name and an extension: "PROGRAMD.ISK".
   e.name = FromFcbName(e.fcbName);
   e.attributes = kAttrVolumeLabel;
-  DosResult<MediumEntry> root = medium.Stat({});
   if (root.ok()) e.stamp = root->stamp;
   return e;
 }

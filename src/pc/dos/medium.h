@@ -1,9 +1,12 @@
 // What a drive holds: a directory tree with a volume label. One implementation per kind of
-// medium (a host directory; a disk image can be added beside it); the kernel sees only this.
+// medium (a host directory, a diskette image); the kernel sees only this.
 //
 // Every path handed to a medium is already a validated DosPath, relative to the medium's root.
 // The kernel decides DOS policy (attributes, read-only files, write protection as a critical
-// error, capacity); a medium reports what it holds and refuses what it cannot do.
+// error, capacity); a medium reports what it holds and refuses what it cannot do. A medium whose
+// disk cannot be read throws that critical error itself, as a DiskFault, from Scan, Stat, Open,
+// a file's ReadAt or Space: the kernel calls those only inside WithCriticalErrors. The other
+// calls never throw.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,81 @@
+// A medium that is a FAT12 or FAT16 diskette image file of the host: write-protected, with the
+// label, entries, attributes, dates and times the image holds.
+//
+// The image is read again whenever the host file changes (another file, size or modification
+// time); until then its boot sector, FAT and root directory are read once. Files already open
+// keep reading the version they were opened on.
+//
+// A damaged image never reaches the kernel as data: when the boot sector describes no possible
+// volume (and the size is no standard diskette's), when the image ends before what its boot
+// sector describes, or when a chain loops or leaves the disk before the entry or file it holds
+// ends, Scan, Stat, Open, a file's ReadAt and Space throw DOS's general failure on the medium's
+// drive as a DiskFault. The kernel makes those calls inside WithCriticalErrors, so int 24h hears
+// of it as it would from a disk DOS cannot read. label(), description() and BytesInUse() never
+// throw: the host calls them outside any DOS call.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "pc/dos/fat_image_medium_volume.h"
+#include "pc/dos/medium.h"
+
+namespace pc {
+
+class FatImageMedium : public Medium {
+ public:
+  // drive: the drive whose medium this is (0 = A:), named in its critical errors.
+  FatImageMedium(const std::filesystem::path& image, uint8_t drive);
+
+  // The root directory's label entry; none for an image that cannot be read.
+  std::string label() const override;
+  std::string description() const override { return image_; }
+  bool writeProtected() const override { return true; }
+
+  DosResult<std::optional<ScannedEntry>> Scan(const DosPath& directory, size_t from,
+                                              const NameFilter& wanted,
+                                              const EntryFilter& accepted) override;
+  // The root's stamp is its label's: the root has no entry of its own, and a label search
+  // reports the date and time of the root.
+  DosResult<MediumEntry> Stat(const DosPath& path) override;
+  DosResult<std::unique_ptr<MediumFile>> Open(const DosPath& path, bool write) override;
+  DosResult<std::unique_ptr<MediumFile>> Create(const DosPath& path) override;
+  DosStatus Delete(const DosPath& path) override;
+  DosStatus Rename(const DosPath& from, const DosPath& to) override;
+  DosStatus MakeDirectory(const DosPath& path) override;
+  DosStatus RemoveDirectory(const DosPath& path) override;
+  // Every attribute bit is the image's own.
+  uint8_t keptAttributes(bool) const override { return kAttrSettable; }
+  DosStatus SetAttributes(const DosPath& path, uint8_t attributes) override;
+  DosResult<MediumSpace> Space() override;
+  uint64_t BytesInUse() override;
+
+  // Host reads of the image over the medium's life.
+  const ImageReadCounts& readCounts() const { return *counts_; }
+
+ private:
+  // The entry a path names; the root comes back without one.
+  struct Located {
+    std::optional<FatDirectoryEntry> entry;
+  };
+
+  // The image as the host has it now: throws when it cannot be read.
+  std::shared_ptr<const FatImageVolume> Volume() const;
+  const FatImageVolume::LoadResult& Current() const;
+  DosResult<Located> Resolve(const FatImageVolume& volume, const DosPath& path) const;
+  // The entries of a directory entry's clusters: throws when they cannot be read.
+  FatDirectory ReadDirectory(const FatImageVolume& volume, const FatDirectoryEntry& dir) const;
+  MediumEntry RootEntry(const FatImageVolume& volume) const;
+
+  std::string image_;
+  uint8_t drive_;
+  std::shared_ptr<ImageReadCounts> counts_ = std::make_shared<ImageReadCounts>();
+  // The last version of the image looked at and what loading it gave.
+  mutable std::optional<ImageFileVersion> loadedVersion_;
+  mutable FatImageVolume::LoadResult loaded_ = DiskArea::System;
+};
+
+}  // namespace pc

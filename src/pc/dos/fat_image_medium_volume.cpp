@@ -1,0 +1,125 @@
+#include "pc/dos/fat_image_medium_volume.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace pc {
+
+namespace {
+
+// DOS numbers a directory's entries with 16 bits: a directory without an end mark within that
+// many entries runs past anything DOS could have written.
+constexpr uint64_t kLargestDirectoryBytes = uint64_t(UINT16_MAX + 1) * kDirectoryEntryBytes;
+constexpr uint8_t kEndMark = 0x00;
+
+bool HasEndMark(std::span<const uint8_t> bytes, size_t from) {
+  for (size_t at = from; at < bytes.size(); at += kDirectoryEntryBytes)
+    if (bytes[at] == kEndMark) return true;
+  return false;
+}
+
+}  // namespace
+
+DiskFault UnreadableImage(uint8_t drive, DiskArea area) {
+  return DiskFault{drive, DiskFaultCode::GeneralFailure, area, false};
+}
+
+ImageFileVersion VersionOf(const struct stat& info) {
+  return ImageFileVersion{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
+                          info.st_mtim.tv_nsec};
+}
+
+FatImageVolume::FatImageVolume(int fd, std::shared_ptr<ImageReadCounts> counts)
+    : fd_(fd), counts_(std::move(counts)) {}
+
+FatImageVolume::~FatImageVolume() {
+  close(fd_);
+}
+
+FatImageVolume::LoadResult FatImageVolume::Load(const std::string& path,
+                                                std::shared_ptr<ImageReadCounts> counts) {
+  // Non-blocking, so that a pipe put where the image was cannot stop the machine; the image
+  // must be a regular file.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return DiskArea::System;
+  std::shared_ptr<FatImageVolume> volume(new FatImageVolume(fd, std::move(counts)));
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return DiskArea::System;
+  volume->version_ = VersionOf(info);
+
+  std::vector<uint8_t> boot(kBootSectorBytes);
+  if (!volume->ReadImage(0, boot, volume->counts_->boot)) boot.clear();
+  std::optional<FatGeometry> geometry = ReadGeometry(boot, uint64_t(info.st_size));
+  if (!geometry) return DiskArea::System;
+  volume->geometry_ = *geometry;
+
+  std::vector<uint8_t> fat(geometry->fatBytesInUse());
+  if (!volume->ReadImage(geometry->fatOffset(), fat, volume->counts_->fat)) return DiskArea::Fat;
+  volume->fat_.emplace(*geometry, fat);
+
+  std::vector<uint8_t> root(geometry->rootBytes());
+  if (!volume->ReadImage(geometry->rootOffset(), root, volume->counts_->directory))
+    return DiskArea::Directory;
+  volume->root_ = DecodeDirectory(root, true);
+  return volume;
+}
+
+bool FatImageVolume::ReadImage(uint64_t offset, std::span<uint8_t> data, uint64_t& counter) const {
+  size_t done = 0;
+  while (done < data.size()) {
+    ++counter;
+    ssize_t n = pread(fd_, data.data() + done, data.size() - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+std::optional<FatDirectory> FatImageVolume::ReadSubdirectory(uint32_t firstCluster) const {
+  ClusterChain chain = fat_->Follow(firstCluster, std::nullopt);
+  std::vector<uint8_t> bytes;
+  // Run by run, and no further than the end mark: what lies after it is never needed.
+  for (const ClusterRun& run : chain.runs) {
+    size_t at = bytes.size();
+    if (at >= kLargestDirectoryBytes) return std::nullopt;
+    uint64_t runBytes = uint64_t(run.count) * geometry_.clusterBytes();
+    bytes.resize(at + size_t(std::min(runBytes, kLargestDirectoryBytes - at)));
+    if (!ReadImage(geometry_.ClusterOffset(run.first), std::span(bytes).subspan(at),
+                   counts_->directory))
+      return std::nullopt;
+    if (HasEndMark(bytes, at)) return DecodeDirectory(bytes, false);
+  }
+  if (!chain.intact) return std::nullopt;
+  return DecodeDirectory(bytes, false);
+}
+
+bool FatImageVolume::ReadFileData(const ClusterChain& chain, uint64_t offset,
+                                  std::span<uint8_t> data) const {
+  const uint64_t clusterBytes = geometry_.clusterBytes();
+  if (offset + data.size() > uint64_t(chain.clusters) * clusterBytes) return false;
+  size_t done = 0;
+  uint64_t runStart = 0;  // where the run begins in the file
+  for (const ClusterRun& run : chain.runs) {
+    if (done == data.size()) break;
+    uint64_t runBytes = uint64_t(run.count) * clusterBytes;
+    uint64_t position = offset + done;
+    if (position < runStart + runBytes) {
+      uint64_t within = position - runStart;
+      size_t n = size_t(std::min<uint64_t>(data.size() - done, runBytes - within));
+      if (!ReadImage(geometry_.ClusterOffset(run.first) + within, data.subspan(done, n),
+                     counts_->data))
+        return false;
+      done += n;
+    }
+    runStart += runBytes;
+  }
+  return done == data.size();
+}
+
+}  // namespace pc

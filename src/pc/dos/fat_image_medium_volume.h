@@ -1,0 +1,80 @@
+// One version of a diskette image file, opened, with its boot sector, its FAT and its root
+// directory read once. Everything after that reads only directories and file data.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "pc/dos/critical_error.h"
+#include "pc/dos/fat_image_medium_boot.h"
+#include "pc/dos/fat_image_medium_directory.h"
+#include "pc/dos/fat_image_medium_fat.h"
+
+namespace pc {
+
+// The host reads an image medium has made, by what they were for.
+struct ImageReadCounts {
+  uint64_t boot = 0;
+  uint64_t fat = 0;
+  uint64_t directory = 0;
+  uint64_t data = 0;
+};
+
+// What a medium raises when its image cannot be read: DOS's general failure on the drive.
+DiskFault UnreadableImage(uint8_t drive, DiskArea area);
+
+// Which file and which contents: an image file replaced or rewritten on the host differs.
+struct ImageFileVersion {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modifiedSeconds = 0;
+  int64_t modifiedNanoseconds = 0;
+  bool operator==(const ImageFileVersion&) const = default;
+};
+ImageFileVersion VersionOf(const struct stat& info);
+
+class FatImageVolume {
+ public:
+  using LoadResult = std::variant<std::shared_ptr<const FatImageVolume>, DiskArea>;
+
+  // Opens the image and reads what every access needs; the area that failed when it cannot.
+  static LoadResult Load(const std::string& path, std::shared_ptr<ImageReadCounts> counts);
+  ~FatImageVolume();
+  FatImageVolume(const FatImageVolume&) = delete;
+  FatImageVolume& operator=(const FatImageVolume&) = delete;
+
+  const ImageFileVersion& version() const { return version_; }
+  const FatGeometry& geometry() const { return geometry_; }
+  const FatTable& fat() const { return *fat_; }
+  const FatDirectory& root() const { return root_; }
+
+  // A subdirectory, from its first cluster; none when its clusters run out or leave the disk
+  // before its end mark, or the image ends inside it.
+  std::optional<FatDirectory> ReadSubdirectory(uint32_t firstCluster) const;
+
+  // data.size() bytes from byte offset of chain's clusters, one host read per run of clusters;
+  // false when the chain is too short or the image ends inside it.
+  bool ReadFileData(const ClusterChain& chain, uint64_t offset, std::span<uint8_t> data) const;
+
+ private:
+  FatImageVolume(int fd, std::shared_ptr<ImageReadCounts> counts);
+  // Exactly data.size() bytes at offset of the image file, or false.
+  bool ReadImage(uint64_t offset, std::span<uint8_t> data, uint64_t& counter) const;
+
+  int fd_;
+  std::shared_ptr<ImageReadCounts> counts_;
+  ImageFileVersion version_;
+  FatGeometry geometry_;
+  std::optional<FatTable> fat_;
+  FatDirectory root_;
+};
+
+}  // namespace pc

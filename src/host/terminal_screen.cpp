@@ -4,8 +4,9 @@
 
 #include "host/code_page_437.h"
 #include "host/drive_picker.h"
-#include "host/status_line.h"
 #include "host/terminal_session.h"
+#include "pc/dos/file_system.h"
+#include "pc/dos/kernel.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/video/bios_data.h"
@@ -52,6 +53,7 @@ TerminalScreen::TerminalScreen(TerminalSession& session) : session_(session) {
 
 void TerminalScreen::Invalidate() {
   werase(stdscr);
+  current_ = false;
   valid_.fill(false);
   statusValid_ = false;
   pickerDirty_ = true;
@@ -69,9 +71,33 @@ void TerminalScreen::Lay() {
   left_ = std::max(0, (columns - kColumns) / 2);
 }
 
+bool TerminalScreen::Stale(pc::Machine& machine, const DrivePicker* picker, std::string_view note) {
+  bool stale = !current_ || pickerDirty_ || machine.activity() != presentedActivity_ ||
+               (picker != nullptr) != presentedPicker_ || note != presentedNote_;
+  if (machine.bootGeneration() != presentedMachine_) {
+    drives_ = DisketteDrives(machine);
+    presentedMachine_ = machine.bootGeneration();
+    stale = true;
+  }
+  // Media change from the host's side (script, picker), which is no activity of the machine.
+  const pc::DosFileSystem& files = machine.dos().files();
+  for (DisketteDrive& drive : drives_) {
+    const int inserted = files.InsertedMedium(drive.letter);
+    if (inserted != drive.inserted) stale = true;
+    drive.inserted = inserted;
+  }
+  return stale;
+}
+
 bool TerminalScreen::Present(pc::Machine& machine, const DrivePicker* picker,
                              std::string_view note) {
   if (session_.Resume()) Invalidate();
+  // An idle program changes nothing: most calls end here.
+  if (!Stale(machine, picker, note)) return false;
+  current_ = true;
+  presentedActivity_ = machine.activity();
+  presentedPicker_ = picker != nullptr;
+  presentedNote_ = std::string(note);
   if (!fits_) return ShowNotice();
 
   const pc::DisplayState display = machine.video().Display();
@@ -118,7 +144,7 @@ bool TerminalScreen::Present(pc::Machine& machine, const DrivePicker* picker,
     drawn = true;
   }
   pickerDirty_ = false;
-  if (statusShown_ && DrawStatus(machine, note)) drawn = true;
+  if (statusShown_ && DrawStatus(note)) drawn = true;
 
   CursorState cursor;
   cursor.visible = display.present && display.cursorVisible && picker == nullptr &&
@@ -183,8 +209,8 @@ void TerminalScreen::DrawText(int row, int col, const std::u32string& text, int 
   }
 }
 
-bool TerminalScreen::DrawStatus(pc::Machine& machine, std::string_view note) {
-  const std::u32string drives = ShowableText(StatusLineText(DisketteDrives(machine)));
+bool TerminalScreen::DrawStatus(std::string_view note) {
+  const std::u32string drives = ShowableText(StatusLineText(drives_));
   const std::u32string right = ShowableText(note.empty() ? kPickerHint : note);
   std::u32string line = Text(" ") + drives;
   // The right part keeps its place; the drives give way when both do not fit.

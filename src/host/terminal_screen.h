@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "host/status_line.h"
 #include "host/terminal_colours.h"
 
 namespace pc {
@@ -51,16 +53,26 @@ class TerminalScreen {
   };
 
   void Lay();
+  // Whether anything the terminal shows may have changed since the last Present.
+  bool Stale(pc::Machine& machine, const DrivePicker* picker, std::string_view note);
   bool ShowNotice();
   void DrawCell(int row, int col, char32_t glyph, uint8_t attribute, bool monochrome, bool blink);
   // text from column col of screen row row, cut or padded with blanks to width cells.
   void DrawText(int row, int col, const std::u32string& text, int width, uint8_t attribute);
-  bool DrawStatus(pc::Machine& machine, std::string_view note);
+  bool DrawStatus(std::string_view note);
   Rect PickerRect(const DrivePicker& picker) const;
   void DrawPicker(const DrivePicker& picker);
   int PairFor(int foreground, int background);
 
   TerminalSession& session_;
+  // What was shown is what the machine had at this activity count, with these media and note.
+  bool current_ = false;
+  uint64_t presentedActivity_ = 0;
+  uint64_t presentedMachine_ = 0;  // boot generation
+  bool presentedPicker_ = false;
+  std::string presentedNote_;
+  std::vector<DisketteDrive> drives_;
+
   bool fits_ = false;
   int top_ = 0, left_ = 0;  // where the virtual screen's top left cell is on the terminal
   bool statusShown_ = false;

@@ -140,6 +140,26 @@ TEST_F(TerminalTest, EightColourTerminalGetsBoldForBright) {
   EXPECT_TRUE(grid.At(emphasis.first, emphasis.second).bold);
 }
 
+// A terminal whose palette can be changed shows the PC's own colours: the entries used are set to
+// them, and given back at the end.
+TEST_F(TerminalTest, ExactPaletteWhereTheTerminalTakesIt) {
+  const std::filesystem::path output = tmp.path() / "output";
+  // The program starts once its output is being recorded.
+  auto pane = Start(Script("read go; " + Demo(), "xterm-256color"));
+  pane->RecordOutput(output);
+  pane->SendKeys({"Enter"});
+  ASSERT_TRUE(pane->WaitForText("Press keys; Esc ends.")) << pane->Capture();
+  pane->SendKeys({"Escape"});
+  ExpectTerminalUsable(*pane, "0");
+  const std::string sent = tmp.Read("output");
+  for (const char* entry : {"\x1B]4;19;rgb:00/00/AA", "\x1B]4;130;rgb:AA/55/00",
+                            "\x1B]4;240;rgb:55/55/55", "\x1B]4;231;rgb:FF/FF/FF"})
+    EXPECT_NE(sent.find(entry), std::string::npos) << entry + 1;
+  const size_t reset = sent.rfind("\x1B]104");
+  ASSERT_NE(reset, std::string::npos);
+  EXPECT_GT(reset, sent.rfind("\x1B]4;")) << "the palette is given back after its last change";
+}
+
 TEST_F(TerminalTest, MonochromeAdapterShowsUnderlineIntenseAndReverse) {
   auto pane = Start(Script(Demo(" --video mda")));
   ASSERT_TRUE(pane->WaitForText("Press keys; Esc ends.")) << pane->Capture();
@@ -189,6 +209,16 @@ TEST_F(TerminalTest, KeysReachTheProgramAsBiosCodes) {
   // Standard output is the terminal: the closing line stays on the normal screen.
   EXPECT_NE(pane->Capture().find(kClosingLine + std::to_string(count) + " keys"), std::string::npos)
       << pane->Capture();
+}
+
+TEST_F(TerminalTest, KeyScriptPlaysBeforeTheKeyboard) {
+  auto pane = Start(Script(Demo(" --keys '{F1}{Home}'")));
+  ASSERT_TRUE(pane->WaitForText("Key 2: 199 (scan 47h)")) << pane->Capture();
+  pane->SendKeys({"a"});
+  ASSERT_TRUE(pane->WaitForText("Key 3: 97 (scan 1Eh)")) << pane->Capture();
+  EXPECT_NE(pane->Capture().find("Keys: 187 199 97"), std::string::npos) << pane->Capture();
+  pane->SendKeys({"Escape"});
+  ExpectTerminalUsable(*pane, "0");
 }
 
 TEST_F(TerminalTest, RedirectedStandardOutputGetsTheClosingLine) {

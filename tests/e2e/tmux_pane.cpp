@@ -112,6 +112,10 @@ void TmuxPane::Resize(int columns, int rows) const {
   Tmux({"resize-window", "-t", "0", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
+void TmuxPane::RecordOutput(const std::filesystem::path& file) const {
+  Tmux({"pipe-pane", "-o", "-t", "0", "cat >> " + ShellQuote(file.string())});
+}
+
 bool TmuxPane::WaitFor(const std::function<bool(const std::string&)>& check,
                        std::chrono::milliseconds deadline) const {
   const auto end = std::chrono::steady_clock::now() + deadline;

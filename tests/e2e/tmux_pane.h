@@ -40,6 +40,8 @@ class TmuxPane {
   // tmux key names ("C-Left", "F12", "Escape") or literal text.
   void SendKeys(const std::vector<std::string>& keys) const;
   void Resize(int columns, int rows) const;
+  // Appends everything the pane's program sends to the terminal from now on to file.
+  void RecordOutput(const std::filesystem::path& file) const;
 
   // Captures until check accepts the text; false when the deadline passes first.
   bool WaitFor(const std::function<bool(const std::string&)>& check,

@@ -101,7 +101,9 @@ void ShowKey(int count, KeyCode key, uint8_t scan, const std::string& history) {
   char line[64];
   std::snprintf(line, sizeof line, "Key %d: %u (scan %02Xh)", count, unsigned(key), unsigned(scan));
   PutField(kLastKeyRow, kKeysTextCol, line, kKeysTextWidth, KeysAttr());
-  PutField(kHistoryRow, kKeysTextCol, "Keys:" + history, kKeysTextWidth, KeysAttr());
+  std::string keys = "Keys:";
+  keys += history;
+  PutField(kHistoryRow, kKeysTextCol, keys, kKeysTextWidth, KeysAttr());
 }
 
 void DrawScreen() {

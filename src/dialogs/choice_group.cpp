@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
+#include <type_traits>
 
 #include "crt/module_state.h"
 #include "dialogs/choice_group_table.h"

@@ -63,7 +63,7 @@ void TerminalScreen::Invalidate() {
 }
 
 void TerminalScreen::Lay() {
-  const int rows = session_.rows(), columns = session_.columns();
+  const int rows = session_.height(), columns = session_.width();
   fits_ = rows >= kRows && columns >= kColumns;
   statusShown_ = rows > kRows;
   const int used = statusShown_ ? kRows + 1 : kRows;
@@ -166,10 +166,10 @@ bool TerminalScreen::ShowNotice() {
   if (noticeShown_) return false;
   werase(stdscr);
   const std::u32string notice = Text("The screen needs 80") + kTimes +
-                                Text("25; the terminal is ") + Number(session_.columns()) + kTimes +
-                                Number(session_.rows()) + Text(". Please enlarge it.");
+                                Text("25; the terminal is ") + Number(session_.width()) + kTimes +
+                                Number(session_.height()) + Text(". Please enlarge it.");
   const std::wstring wide(notice.begin(), notice.end());
-  mvwaddnwstr(stdscr, 0, 0, wide.c_str(), std::max(0, session_.columns()));
+  mvwaddnwstr(stdscr, 0, 0, wide.c_str(), std::max(0, session_.width()));
   curs_set(0);
   cursorValid_ = false;
   wrefresh(stdscr);

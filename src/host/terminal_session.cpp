@@ -14,6 +14,7 @@
 
 // Last: the curses header defines macros with ordinary names (erase, clear, refresh, OK).
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 
 #include "host/terminal_restore.h"
 
@@ -98,6 +99,19 @@ bool TerminalSession::Start(std::string& failure) {
     failure = "TERM is not set, so the terminal's type is unknown";
     return false;
   }
+  // The terminal's description is checked before the screen is touched (a failed start of the
+  // curses library would also leave memory behind).
+  int setupError = 0;
+  if (setupterm(type, fd_, &setupError) != OK) {
+    failure = std::string("the terminal type TERM=") + type + " is unknown";
+    return false;
+  }
+  const bool placesCursor = !Capability("cup").empty();
+  del_curterm(cur_term);
+  if (!placesCursor) {
+    failure = std::string("this terminal (TERM=") + type + ") cannot place the cursor";
+    return false;
+  }
   UseUtf8Characters();
 
   // Our handlers come first: the curses library then leaves these signals alone.
@@ -121,10 +135,6 @@ bool TerminalSession::Start(std::string& failure) {
   }
   set_term(screen_);
   fullScreen_ = true;
-  if (Capability("cup").empty()) {
-    failure = std::string("this terminal (TERM=") + type + ") cannot place the cursor";
-    return false;
-  }
 
   raw();
   noecho();
@@ -222,11 +232,11 @@ bool TerminalSession::TakeResize() {
   return true;
 }
 
-int TerminalSession::rows() const {
+int TerminalSession::height() const {
   return LINES;
 }
 
-int TerminalSession::columns() const {
+int TerminalSession::width() const {
   return COLS;
 }
 

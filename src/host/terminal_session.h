@@ -37,8 +37,8 @@ class TerminalSession {
   // Takes a change of the terminal's size that has been signalled, if any; returns whether there
   // was one.
   bool TakeResize();
-  int rows() const;
-  int columns() const;
+  int height() const;  // in rows
+  int width() const;   // in columns
 
   // The colour pair for terminal colours foreground and background (as TerminalColour gives
   // them), made on first use. When the terminal has no pairs left, one with the same background.

@@ -279,6 +279,20 @@ TEST_F(TerminalTest, SmallTerminalGetsANoticeUntilEnlarged) {
   ExpectTerminalUsable(*pane, "0");
 }
 
+TEST_F(TerminalTest, TerminalThatCannotBeDrivenFailsWithUsageStatus) {
+  struct Case {
+    const char* term;
+    const char* message;
+  };
+  for (const Case& c : {Case{"no-such-terminal", "TERM=no-such-terminal is unknown"},
+                        Case{"dumb", "(TERM=dumb) cannot place the cursor"}}) {
+    auto pane = Start(Script(Demo(), c.term));
+    EXPECT_TRUE(pane->WaitForText("exit=2")) << c.term << "\n" << pane->Capture();
+    EXPECT_NE(pane->Capture().find(c.message), std::string::npos) << pane->Capture();
+    EXPECT_NE(pane->Capture().find(kRestored), std::string::npos) << pane->Capture();
+  }
+}
+
 TEST(TerminalAbsent, WithoutTerminalTheRunFailsWithUsageStatus) {
   testsupport::TempDir tmp;
   std::filesystem::create_directories(tmp.path() / "a");

@@ -14,7 +14,8 @@ build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS="-Wno-error=maybe-uninitialized -Wno-error=restrict -Wno-error=stringop-overflow" \
   >/dev/null
-cmake --build "$build" --target screen_demo >"$build.log" 2>&1 || { cat "$build.log" >&2; exit 1; }
+cmake --build "$build" --target screen_demo >"$build/bench-build.log" 2>&1 ||
+  { cat "$build/bench-build.log" >&2; exit 1; }
 demo="$PWD/$build/tests/screen_demo"
 
 work=$(mktemp -d)

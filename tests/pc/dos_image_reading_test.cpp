@@ -1,0 +1,164 @@
+// How an image is read: the FAT once, file data in one host read per contiguous run of
+// clusters, fragmented chains followed, the first FAT copy trusted, a diskette's standard format
+// when its boot sector says nothing sensible, and the image read again when the host file is
+// replaced.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "pc/dos/fat_image_medium.h"
+#include "pc/dos/file_system.h"
+#include "pc/dos/host_directory_medium.h"
+#include "pc/dos_fs_fixture.h"
+#include "support/fat_image_builder.h"
+
+namespace pc {
+namespace {
+
+using fstest::Disk;
+using fstest::Diskette;
+using fstest::Dos;
+using fstest::Fixed;
+using testsupport::FatImageBuilder;
+using testsupport::TempDir;
+using Names = std::vector<std::string>;
+
+constexpr uint16_t kPiece = 16 * 1024;
+// Where a diskette's boot sector keeps the parameters that describe its format.
+constexpr size_t kParametersAt = 11;
+constexpr size_t kParametersEnd = 36;
+// The second FAT copy of a 1.44 MB diskette: after the boot sector and the 9 sectors of the
+// first.
+constexpr size_t kSecondFatAt = 10 * 512;
+constexpr size_t kFatBytes = 9 * 512;
+
+std::string Pattern(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = char((seed = seed * 1103515245 + 12345) >> 16);
+  return bytes;
+}
+
+struct NamedFile {
+  std::string name;
+  std::string bytes;
+};
+
+const std::vector<NamedFile>& Files() {
+  static const std::vector<NamedFile> files = {
+      {"LARGE.BIN", Pattern(300000, 1)},
+      {"MIDDLE.BIN", Pattern(70000, 2)},
+      {"SMALL.TXT", Pattern(700, 3)},
+      {"ONE.TXT", "1"},
+      {"EMPTY.TXT", ""},
+  };
+  return files;
+}
+
+MachineConfig TwoDrives(const std::vector<MediumConfig>& media, const TempDir& c) {
+  MachineConfig config;
+  config.drives.push_back(Diskette('A', media));
+  config.drives.push_back(Fixed('C', c.path()));
+  config.startDrive = 'C';
+  return config;
+}
+
+std::string ReadAll(Dos& dos, const std::string& path) {
+  uint16_t handle = dos.Open(path, 0);
+  std::string bytes;
+  for (std::string piece; !(piece = dos.Read(handle, kPiece)).empty();) bytes += piece;
+  dos.Close(handle);
+  return bytes;
+}
+
+FatImageMedium& ImageIn(Dos& dos) {
+  return dynamic_cast<FatImageMedium&>(*dos.machine().dos().files().MediumIn('A'));
+}
+
+TEST(DosImageReading, ReadingCostsWhatADirectoryCostsAndOnePassOverTheFat) {
+  TempDir work, c;
+  FatImageBuilder image(work.path() / "disk.img", 1440);
+  std::filesystem::create_directory(work.path() / "dir");
+  for (const NamedFile& f : Files()) {
+    image.AddFile(f.name, f.bytes);
+    work.Write("dir/" + f.name, f.bytes);
+  }
+  Dos dos(TwoDrives({testsupport::ImageMedium(image.path()), Disk(work.path() / "dir")}, c));
+
+  for (int pass = 0; pass < 2; ++pass)
+    for (const NamedFile& f : Files()) EXPECT_EQ(ReadAll(dos, "A:\\" + f.name), f.bytes);
+  const ImageReadCounts counts = ImageIn(dos).readCounts();
+
+  ASSERT_TRUE(dos.machine().dos().InsertMedium('A', 1));
+  for (int pass = 0; pass < 2; ++pass)
+    for (const NamedFile& f : Files()) EXPECT_EQ(ReadAll(dos, "A:\\" + f.name), f.bytes);
+  auto& directory = dynamic_cast<HostDirectoryMedium&>(*dos.machine().dos().files().MediumIn('A'));
+
+  EXPECT_EQ(counts.boot, 1u);
+  EXPECT_EQ(counts.fat, 1u);
+  EXPECT_LE(counts.data, directory.dataCalls());
+}
+
+TEST(DosImageReading, AFragmentedFileIsFollowedRunByRun) {
+  TempDir work, c;
+  FatImageBuilder image(work.path() / "disk.img", 1440);
+  const std::string scattered = Pattern(5000, 4);  // ten clusters, three fit in the hole
+  image.AddFile("A.TXT", Pattern(600, 5))
+      .AddFile("B.TXT", Pattern(1500, 6))
+      .AddFile("C.TXT", Pattern(600, 7))
+      .Delete("B.TXT")
+      .AddFile("D.TXT", scattered);
+  Dos dos(TwoDrives({testsupport::ImageMedium(image.path())}, c));
+  uint16_t handle = dos.Open("A:\\D.TXT", 0);
+  uint64_t before = ImageIn(dos).readCounts().data;
+  EXPECT_EQ(dos.Read(handle, kPiece), scattered);
+  EXPECT_EQ(ImageIn(dos).readCounts().data - before, 2u);  // the hole, then the rest
+  dos.Close(handle);
+  EXPECT_EQ(ReadAll(dos, "A:\\C.TXT"), Pattern(600, 7));
+}
+
+TEST(DosImageReading, OnlyTheFirstFatCopyAndAStandardFormatForNonsenseParameters) {
+  TempDir work, c;
+  struct Case {
+    const char* what;
+    uint32_t kilobytes;
+    size_t from, to;  // the bytes made nonsense
+  } cases[] = {
+      {"second FAT copy", 1440, kSecondFatAt, kSecondFatAt + kFatBytes},
+      {"boot sector parameters, 1.44 MB", 1440, kParametersAt, kParametersEnd},
+      {"boot sector parameters, 360 KB", 360, kParametersAt, kParametersEnd},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FatImageBuilder image(work.path() / "disk.img", k.kilobytes);
+    image.MakeDirectory("SUB").AddFile("SUB/FILE.BIN", Pattern(9000, 8));
+    std::string bytes = testsupport::ReadImage(image.path());
+    std::fill(bytes.begin() + k.from, bytes.begin() + k.to, char(0xFF));
+    testsupport::WriteImage(image.path(), bytes);
+    Dos dos(TwoDrives({testsupport::ImageMedium(image.path())}, c));
+    EXPECT_EQ(dos.FindAll("A:\\SUB\\*.*"), (Names{"FILE.BIN"}));
+    EXPECT_EQ(ReadAll(dos, "A:\\SUB\\FILE.BIN"), Pattern(9000, 8));
+  }
+}
+
+TEST(DosImageReading, AnImageReplacedOnTheHostIsReadAgainAndOpenFilesKeepTheirs) {
+  TempDir work, c;
+  FatImageBuilder first(work.path() / "first.img", 720);
+  first.AddFile("OLD.TXT", "old contents");
+  FatImageBuilder second(work.path() / "second.img", 720, {"-n", "NEWER"});
+  second.AddFile("NEW.TXT", "new contents");
+  const std::filesystem::path inserted = work.path() / "disk.img";
+  std::filesystem::copy_file(first.path(), inserted);
+  Dos dos(TwoDrives({testsupport::ImageMedium(inserted)}, c));
+
+  EXPECT_EQ(dos.FindAll("A:\\*.*"), (Names{"OLD.TXT"}));
+  uint16_t handle = dos.Open("A:\\OLD.TXT", 0);
+  std::filesystem::rename(second.path(), inserted);
+  EXPECT_EQ(dos.FindAll("A:\\*.*"), (Names{"NEW.TXT"}));
+  EXPECT_EQ(dos.machine().dos().files().DescribeMedium('A', 0)->label, "NEWER");
+  EXPECT_EQ(dos.Read(handle, kPiece), "old contents");
+  dos.Close(handle);
+}
+
+}  // namespace
+}  // namespace pc

@@ -9,11 +9,7 @@ cd "$(dirname "$0")/.."
 
 idle_seconds=${1:-10}
 build=build-bench
-# GCC 12's optimiser warns falsely about library string and variant code; those warnings stay
-# warnings here rather than stopping the build.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS="-Wno-error=maybe-uninitialized -Wno-error=restrict -Wno-error=stringop-overflow" \
-  >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target screen_demo >"$build/bench-build.log" 2>&1 ||
   { cat "$build/bench-build.log" >&2; exit 1; }
 demo="$PWD/$build/tests/screen_demo"

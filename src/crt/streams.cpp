@@ -137,7 +137,10 @@ int GetChar(File* f) {
 }
 
 bool PutRaw(File* f, uint8_t byte) {
-  if (f->end == kStreamBufferBytes && FlushOutput(f) != 0) return false;
+  // A flush that leaves the buffer full (a stream not in writing state) refuses the byte rather
+  // than writing past the buffer.
+  if (f->end >= kStreamBufferBytes && (FlushOutput(f) != 0 || f->end >= kStreamBufferBytes))
+    return false;
   f->buffer[f->end++] = byte;
   return true;
 }

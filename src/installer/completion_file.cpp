@@ -1,0 +1,147 @@
+#include "installer/completion_file.h"
+
+#include <cstring>
+#include <string>
+
+#include "crt/streams.h"
+#include "dosutil/paths.h"
+#include "installer/data_file_reader_text.h"
+#include "installer/install_data.h"
+#include "installer/installer_settings.h"
+#include "installer/run_ends.h"
+
+namespace {
+
+// The longest line kept when reading; the rest of a longer line is skipped.
+constexpr size_t kMaxLineKept = 1023;
+
+constexpr const char* kTaskLineFormat = "%s-Option %d\n";
+constexpr const char* kConfigSysLineDone = "T-config.sys mods\n";
+constexpr const char* kConfigSysLineNotDone = "F-config.sys mods\n";
+constexpr const char* kPointingKey = "Pointing:";
+constexpr const char* kDisplayKey = "Display:";
+constexpr const char* kHardcopyKey = "Hardcopy:";
+constexpr const char* kPointingLineFormat = "Pointing: %s\n";
+constexpr const char* kDisplayLineFormat = "Display:  %s\n";
+constexpr const char* kHardcopyLineFormat = "Hardcopy: %s\n";
+constexpr char kFlagSet = 'T';
+
+constexpr const char* kWrongVersionLine1 =
+    "Incorrect version number in file:whatdone. Expected/Read:";
+constexpr const char* kUnknownKindLine1 = "Unknown DeviceType in";
+constexpr const char* kUnknownKindLine2 = "UpdateCompleted()";
+
+std::string CompletionFilePath() {
+  const InstallData& data = GetInstallData();
+  char path[kMaxPath];
+  MakePath(path, data.DestDrive, data.DestDir, kCompletionFileName, nullptr);
+  return path;
+}
+
+// One whole line with its newline (none on a last line without one), of which at most
+// kMaxLineKept characters are kept; false at the end of the file.
+bool ReadLine(crt::File* file, std::string& line) {
+  line.clear();
+  int c = crt::FGetc(file);
+  if (c == crt::kEOF) return false;
+  for (; c != crt::kEOF; c = crt::FGetc(file)) {
+    if (line.size() < kMaxLineKept) line += char(c);
+    if (c == '\n') break;
+  }
+  return true;
+}
+
+bool FlagLine(crt::File* file) {
+  std::string line;
+  return ReadLine(file, line) && !line.empty() && line[0] == kFlagSet;
+}
+
+// The name of a line "key", white space, name; false when the line has another form.
+bool NamedLine(const std::string& line, const char* key, std::string_view& name) {
+  const size_t keyLength = std::strlen(key);
+  if (line.compare(0, keyLength, key) != 0) return false;
+  std::string_view rest(line);
+  rest.remove_prefix(keyLength);
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
+  name = rest;
+  return true;
+}
+
+void ReadName(crt::File* file, const char* key, char (&field)[kDeviceNameWidth + 1]) {
+  std::string line;
+  std::string_view name;
+  if (ReadLine(file, line) && NamedLine(line, key, name)) CopyBounded(field, name);
+}
+
+}  // namespace
+
+void ReadCompletionFile() {
+  InstallData& data = GetInstallData();
+  for (uint8_t& done : data.TaskDone) done = 0;
+  crt::File* file = crt::FOpen(CompletionFilePath().c_str(), "rt");
+  if (file == nullptr) return;
+
+  const std::string expected = std::string(kCompletionFileHeader) + "\n";
+  std::string header;
+  if (!ReadLine(file, header) || header != expected) {
+    // Closed first: the fatal end writes a new completion file over this one.
+    crt::FClose(file);
+    FatalError(kWrongVersionLine1, expected, header);
+  }
+  for (uint8_t& done : data.TaskDone) done = FlagLine(file) ? 1 : 0;
+  data.ConfigSysHandled = FlagLine(file) ? 1 : 0;
+  ReadName(file, kPointingKey, data.PointingDeviceName);
+  ReadName(file, kDisplayKey, data.DisplayDeviceName);
+
+  data.HardcopyCount = 0;
+  std::string line;
+  std::string_view name;
+  while (data.HardcopyCount < kMaxHardcopyNames && ReadLine(file, line) &&
+         NamedLine(line, kHardcopyKey, name)) {
+    CopyBounded(data.HardcopyNames[data.HardcopyCount], name);
+    ++data.HardcopyCount;
+  }
+  crt::FClose(file);
+}
+
+void WriteCompletionFile() {
+  const InstallData& data = GetInstallData();
+  crt::File* file = crt::FOpen(CompletionFilePath().c_str(), "wt");
+  if (file == nullptr) return;
+  for (int task = 0; task < kTaskCount; ++task)
+    crt::FPrintf(file, kTaskLineFormat, data.TaskDone[task] ? "T" : "F", task);
+  crt::FPuts(data.ConfigSysHandled ? kConfigSysLineDone : kConfigSysLineNotDone, file);
+  crt::FPrintf(file, kPointingLineFormat, data.PointingDeviceName);
+  crt::FPrintf(file, kDisplayLineFormat, data.DisplayDeviceName);
+  for (int16_t i = 0; i < data.HardcopyCount && i < kMaxHardcopyNames; ++i)
+    crt::FPrintf(file, kHardcopyLineFormat, data.HardcopyNames[i]);
+  crt::FClose(file);
+}
+
+void UpdateCompleted(int16_t kind, std::string_view name) {
+  InstallData& data = GetInstallData();
+  switch (kind) {
+    case kPointingDevice:
+      CopyBounded(data.PointingDeviceName, name);
+      return;
+    case kDisplayDevice:
+      CopyBounded(data.DisplayDeviceName, name);
+      return;
+    case kHardcopyDevice:
+      break;
+    default:
+      FatalError(kUnknownKindLine1, kUnknownKindLine2, "");
+  }
+  if (data.HardcopyCount >= kMaxHardcopyNames) return;
+  if (data.HardcopyCount == kMaxHardcopyNames - 1) {
+    CopyBounded(data.HardcopyNames[data.HardcopyCount], kOtherHardcopyDevices);
+    ++data.HardcopyCount;
+    return;
+  }
+  const std::string_view recorded = name.substr(0, kDeviceNameWidth);
+  for (int16_t i = 0; i < data.HardcopyCount; ++i)
+    if (recorded == data.HardcopyNames[i]) return;
+  CopyBounded(data.HardcopyNames[data.HardcopyCount], recorded);
+  ++data.HardcopyCount;
+}

@@ -1,0 +1,106 @@
+// A virtual PC for the installer's tests: diskette drive A: holding the installation disk (a
+// temporary directory with the program file), fixed disk C: (another), DOS 5, started from A:.
+// Tests write the files they need, adjust `config`, Boot() and run the code under test; the
+// program's console output is collected, and the text screen can be read back.
+//
+// Code that waits for a key after the pressed keys are used up throws pc::KeyboardExhausted, so a
+// test also sees a box that stayed open.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "pc/config.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/video/video.h"
+#include "support/temp_dir.h"
+
+namespace installertest {
+
+// BIOS key words: scan code high, ASCII low.
+constexpr uint16_t kKeyEnter = 0x1C0D;
+constexpr uint16_t kKeyEsc = 0x011B;
+
+constexpr int kRows = 25;
+constexpr int kColumns = 80;
+// Returned by RunToExit when the code came back instead of ending the program.
+constexpr int kReturned = -1;
+
+class InstallerMachine {
+ public:
+  testsupport::TempDir a;
+  testsupport::TempDir c;
+  pc::MachineConfig config;
+
+  InstallerMachine() {
+    pc::DriveConfig driveA;
+    driveA.letter = 'A';
+    driveA.kind = pc::DriveKind::Diskette;
+    driveA.media.push_back(pc::MediumConfig{a.path(), "PROGRAM 1"});
+    pc::DriveConfig driveC;
+    driveC.letter = 'C';
+    driveC.kind = pc::DriveKind::Fixed;
+    driveC.hostDir = c.path();
+    config.drives = {driveA, driveC};
+    a.Write("INSTMENU.EXE", "program");
+  }
+
+  pc::Machine& Boot() {
+    machine_.reset();
+    machine_ = std::make_unique<pc::Machine>(config);
+    machine_->hooks().consoleWrite = [this](int, std::string_view bytes) { console_ += bytes; };
+    machine_->hooks().keyboardEmpty = [](bool idle, bool) {
+      if (idle) throw pc::KeyboardExhausted{};
+    };
+    return *machine_;
+  }
+  pc::Machine& machine() { return *machine_; }
+
+  // What the program wrote to its standard output and error, line ends as LF.
+  const std::string& console() const { return console_; }
+
+  void Press(std::initializer_list<uint16_t> keyWords) {
+    for (uint16_t word : keyWords) machine_->keyboard().Push(word);
+  }
+
+  // The status the program ended with, or kReturned when run came back.
+  int RunToExit(const std::function<void()>& run) {
+    try {
+      run();
+    } catch (const pc::ProgramExit& exit) {
+      return exit.status;
+    }
+    return kReturned;
+  }
+
+  uint8_t Char(int row, int col) const { return machine_->memory().Read8(Cell(row, col)); }
+  uint8_t Attr(int row, int col) const { return machine_->memory().Read8(Cell(row, col) + 1); }
+  // One row of the shown screen, blanks at its end dropped.
+  std::string Row(int row) const {
+    std::string text;
+    for (int col = 0; col < kColumns; ++col) text += char(Char(row, col));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  // Whether any row of the screen holds text.
+  bool Shows(const std::string& text) const {
+    for (int row = 0; row < kRows; ++row)
+      if (Row(row).find(text) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  uint32_t Cell(int row, int col) const {
+    return machine_->video().Display().textBase + uint32_t(row * kColumns + col) * 2;
+  }
+
+  std::unique_ptr<pc::Machine> machine_;
+  std::string console_;
+};
+
+}  // namespace installertest

@@ -117,27 +117,50 @@ TEST(DosImageReading, AFragmentedFileIsFollowedRunByRun) {
   EXPECT_EQ(ReadAll(dos, "A:\\C.TXT"), Pattern(600, 7));
 }
 
-TEST(DosImageReading, OnlyTheFirstFatCopyAndAStandardFormatForNonsenseParameters) {
-  TempDir work, c;
+// An image of `kilobytes` with one file in a subdirectory, its bytes from..to made nonsense.
+std::filesystem::path SpoiledImage(const TempDir& work, uint32_t kilobytes,
+                                   const std::vector<std::string>& mkfsOptions, size_t from,
+                                   size_t to) {
+  FatImageBuilder image(work.path() / "disk.img", kilobytes, mkfsOptions);
+  image.MakeDirectory("SUB").AddFile("SUB/FILE.BIN", Pattern(9000, 8));
+  std::string bytes = testsupport::ReadImage(image.path());
+  std::fill(bytes.begin() + from, bytes.begin() + to, char(0xFF));
+  testsupport::WriteImage(image.path(), bytes);
+  return image.path();
+}
+
+void ExpectTheFileIsRead(const std::filesystem::path& image) {
+  TempDir c;
+  Dos dos(TwoDrives({testsupport::ImageMedium(image)}, c));
+  EXPECT_EQ(dos.FindAll("A:\\SUB\\*.*"), (Names{"FILE.BIN"}));
+  EXPECT_EQ(ReadAll(dos, "A:\\SUB\\FILE.BIN"), Pattern(9000, 8));
+}
+
+TEST(DosImageReading, OnlyTheFirstFatCopyIsRead) {
+  TempDir work;
+  ExpectTheFileIsRead(SpoiledImage(work, 1440, {}, kSecondFatAt, kSecondFatAt + kFatBytes));
+}
+
+TEST(DosImageReading, NonsenseParametersOfADisketteSizeGiveItsStandardFormat) {
+  // mkfs.fat told to lay each size out as DOS formats it.
   struct Case {
-    const char* what;
     uint32_t kilobytes;
-    size_t from, to;  // the bytes made nonsense
+    std::vector<std::string> mkfsOptions;
   } cases[] = {
-      {"second FAT copy", 1440, kSecondFatAt, kSecondFatAt + kFatBytes},
-      {"boot sector parameters, 1.44 MB", 1440, kParametersAt, kParametersEnd},
-      {"boot sector parameters, 360 KB", 360, kParametersAt, kParametersEnd},
+      {160, {"-s", "1", "-r", "64"}},
+      {180, {"-s", "1", "-r", "64"}},
+      {320, {"-s", "2", "-r", "112"}},
+      {360, {}},
+      {720, {}},
+      {1200, {}},
+      {1440, {}},
+      {2880, {"-s", "2", "-r", "240"}},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    FatImageBuilder image(work.path() / "disk.img", k.kilobytes);
-    image.MakeDirectory("SUB").AddFile("SUB/FILE.BIN", Pattern(9000, 8));
-    std::string bytes = testsupport::ReadImage(image.path());
-    std::fill(bytes.begin() + k.from, bytes.begin() + k.to, char(0xFF));
-    testsupport::WriteImage(image.path(), bytes);
-    Dos dos(TwoDrives({testsupport::ImageMedium(image.path())}, c));
-    EXPECT_EQ(dos.FindAll("A:\\SUB\\*.*"), (Names{"FILE.BIN"}));
-    EXPECT_EQ(ReadAll(dos, "A:\\SUB\\FILE.BIN"), Pattern(9000, 8));
+  TempDir work;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kilobytes);
+    ExpectTheFileIsRead(
+        SpoiledImage(work, c.kilobytes, c.mkfsOptions, kParametersAt, kParametersEnd));
   }
 }
 

@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kSkipCheck = "MTOOLS_SKIP_CHECK=1";
 constexpr const char* kImageDrive = "::";
 constexpr int kTmYearBase = 1900;
+constexpr const char* kSystemProgramDirectories[] = {"/usr/sbin", "/sbin"};
 
 std::string Joined(const std::vector<std::string>& argv) {
   std::string text;
@@ -28,9 +29,26 @@ std::string Joined(const std::vector<std::string>& argv) {
   return text;
 }
 
+// The program's path: on PATH, or where Debian keeps mkfs.fat, which an ordinary user's PATH
+// often leaves out.
+std::string FindProgram(const std::string& name) {
+  std::vector<std::string> dirs;
+  const char* path = getenv("PATH");
+  std::stringstream entries(path ? path : "");
+  for (std::string dir; std::getline(entries, dir, ':');)
+    if (!dir.empty()) dirs.push_back(dir);
+  for (const char* dir : kSystemProgramDirectories) dirs.push_back(dir);
+  for (const std::string& dir : dirs) {
+    std::string candidate = dir + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  throw std::runtime_error("cannot find " + name + " (run scripts/setup.sh)");
+}
+
 }  // namespace
 
 void RunTool(const std::vector<std::string>& argv) {
+  const std::string program = FindProgram(argv[0]);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -49,7 +67,7 @@ void RunTool(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   pid_t pid;
-  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   std::string output;

@@ -15,8 +15,8 @@
 
 namespace testsupport {
 
-// Runs a program (found on PATH, no shell) with MTOOLS_SKIP_CHECK=1; throws std::runtime_error
-// with its output when it does not end with status 0.
+// Runs a program (found on PATH or in /usr/sbin or /sbin, no shell) with MTOOLS_SKIP_CHECK=1;
+// throws std::runtime_error with its output when it does not end with status 0.
 void RunTool(const std::vector<std::string>& argv);
 
 class FatImageBuilder {

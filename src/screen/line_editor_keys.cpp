@@ -81,11 +81,11 @@ int16_t Backspace() {
   return kEditGoesOn;
 }
 
-// Blanks the editable positions from `from` on; the cursor goes to `to`.
-int16_t BlankFrom(int16_t from, int16_t to) {
+// Blanks the editable positions from `from` on and puts the cursor there.
+int16_t BlankFrom(int16_t from) {
   EditorState& state = State();
   if (from < state.last) memset(state.buffer + from, kBlankChar, size_t(state.last - from));
-  return MoveTo(to);
+  return MoveTo(from);
 }
 
 int16_t TabForward() {
@@ -225,9 +225,9 @@ int16_t EditKey(KeyCode key) {
       DeleteAtCursor();
       return kEditGoesOn;
     case kEditClearKey:
-      return BlankFrom(0, 0);
+      return BlankFrom(0);
     case kKeyCtrlEnd:
-      return BlankFrom(state.cursor, state.cursor);
+      return BlankFrom(state.cursor);
     case kEditRestoreKey:
       state.mark = 0;
       ReloadInitialText();

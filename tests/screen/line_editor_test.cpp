@@ -490,35 +490,42 @@ TEST_F(LineEditor, BoundaryAnswersOfNotify) {
   }
 }
 
+// L = 17: a step that reaches L - 1 or beyond stops there and asks notify, which alone can accept.
 TEST_F(LineEditor, TabStepsAskAtTheEnds) {
+  const std::vector<Notified> none;
+  const std::vector<Notified> pastEnd{{kNotifyPastEnd, kKeyTab}};
+  const std::vector<Notified> beforeStart{{kNotifyBeforeStart, kKeyShiftTab}};
   struct Case {
     KeyCode key;
     int16_t startCursor;
     int16_t answer;
     int16_t result;
-    Notified asked;
+    const std::vector<Notified>& asked;
     int16_t cursor;
   } cases[] = {
-      {kKeyTab, 16, kEditAccepted, kEditAccepted, {kNotifyPastEnd, kKeyTab}, 19},
-      {kKeyTab, 16, 7, kEditGoesOn, {kNotifyPastEnd, kKeyTab}, 19},
-      {kKeyTab, 17, 0, kEditGoesOn, {kNotifyPastEnd, kKeyTab}, 19},
-      {kKeyShiftTab, 0, kEditAccepted, kEditAccepted, {kNotifyBeforeStart, kKeyShiftTab}, 0},
-      {kKeyShiftTab, 0, kEditCancelled, kEditGoesOn, {kNotifyBeforeStart, kKeyShiftTab}, 0},
+      {kKeyTab, 9, kEditAccepted, kEditAccepted, pastEnd, 16},
+      {kKeyTab, 12, 7, kEditGoesOn, pastEnd, 16},
+      {kKeyTab, 17, 0, kEditGoesOn, pastEnd, 16},
+      {kKeyTab, 1, kEditAccepted, kEditGoesOn, none, 8},
+      {kKeyShiftTab, 0, kEditAccepted, kEditAccepted, beforeStart, 0},
+      {kKeyShiftTab, 0, kEditCancelled, kEditGoesOn, beforeStart, 0},
+      {kKeyShiftTab, 8, kEditAccepted, kEditGoesOn, none, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.key) + " answered " + std::to_string(c.answer));
+    SCOPED_TRACE(std::to_string(c.key) + " from " + std::to_string(c.startCursor) + " answered " +
+                 std::to_string(c.answer));
     ASSERT_EQ(Start({.text = "abc",
-                     .length = 21,
-                     .width = 20,
+                     .length = 18,
+                     .width = 18,
                      .cursor = c.startCursor,
                      .tabStep = 8,
                      .notify = RecordingNotify}),
               kEditGoesOn);
+    notified.clear();
     answer = [&](int16_t, int16_t) { return c.answer; };
     EXPECT_EQ(EditKey(c.key), c.result);
     answer = nullptr;
-    EXPECT_EQ(notified, std::vector<Notified>{c.asked});
-    notified.clear();
+    EXPECT_EQ(notified, c.asked);
     EXPECT_EQ(EditCursor(), c.cursor);
     EXPECT_EQ(EditResult() != nullptr, c.result == kEditAccepted);
     EXPECT_EQ(Text(), "abc");
@@ -636,8 +643,9 @@ int16_t EndOnF1(KeyCode key) {
 
 TEST_F(LineEditor, CallbacksTranslateFilterAndEndKeys) {
   ASSERT_EQ(Start({.translate = UpperCase}), kEditGoesOn);
-  Keys({'a', 'b', '1'});
-  EXPECT_EQ(Text(), "AB1");
+  // translate sees only the low byte of a key.
+  Keys({'a', 'b', '1', 0x1E61});
+  EXPECT_EQ(Text(), "AB1A");
 
   ASSERT_EQ(Start({.accept = DigitsOnly}), kEditGoesOn);
   Keys({'a', '5', 'b', '7'});

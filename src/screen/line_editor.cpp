@@ -38,8 +38,9 @@ int16_t DefaultNotify(int16_t code, int16_t value) {
   return 1;
 }
 
-// The visible part of the text: up to width characters from the first shown index, cut at the
-// first terminator, the rest of the width blank, all in attr.
+// The visible part of the text: up to width characters from the first shown index, all in attr.
+// The editor never puts a terminator before the length given at start, but EditBuffer is the
+// caller's to write, so the width is blanked past one rather than left showing stale cells.
 void Redraw(uint8_t attr) {
   const EditorState& state = State();
   char shown[kScreenColumns + 1] = {};
@@ -104,6 +105,12 @@ void Settle() {
   const int16_t col = int16_t(state.col + MinInt(state.cursor - state.scroll, state.width - 1));
   SetPos(state.row, col);
   SetCursorPos(uint8_t(state.row), uint8_t(col));
+}
+
+void ShowMode() {
+  CursorOff();
+  SetCursorShape(State().insert ? kInsertCursorShape : kOverwriteCursorShape);
+  CursorOn();
 }
 
 void ReloadInitialText() {
@@ -174,9 +181,7 @@ int16_t EditStart(int16_t row, int16_t col, int16_t width, const char* text, Edi
   line_editor::ReloadInitialText();
 
   state.insert = insert != 0;
-  CursorOff();
-  SetCursorShape(state.insert ? kInsertCursorShape : kOverwriteCursorShape);
-  CursorOn();
+  line_editor::ShowMode();
   return kEditGoesOn;
 }
 

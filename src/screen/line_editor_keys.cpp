@@ -3,7 +3,6 @@
 // a hole in the text.
 #include <cstring>
 
-#include "screen/cursor.h"
 #include "screen/direct_output.h"
 #include "screen/line_editor.h"
 #include "screen/line_editor_state.h"
@@ -16,12 +15,6 @@ constexpr KeyCode kKeyLowByte = 0x00FF;
 
 int16_t CharAt(int16_t index) {
   return int16_t(uint8_t(State().buffer[index]));
-}
-
-void ShowMode() {
-  CursorOff();
-  SetCursorShape(State().insert ? kInsertCursorShape : kOverwriteCursorShape);
-  CursorOn();
 }
 
 int16_t MoveLeft() {

@@ -42,6 +42,8 @@ int16_t CountText();
 // Keeps the cursor visible (telling notify of a scroll), redraws in the editing attribute and puts
 // the write position and the hardware cursor on the cursor.
 void Settle();
+// Shows the cursor in the shape of the current mode.
+void ShowMode();
 // Blanks the editable positions and fills them from the initial text, then settles.
 void ReloadInitialText();
 // Accept and cancel: both leave the trimmed text in the buffer, drawn in the done attribute, and

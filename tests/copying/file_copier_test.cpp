@@ -1,0 +1,221 @@
+#include "copying/file_copier.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "copy_test_support.h"
+#include "crt/dos_functions.h"
+#include "crt/interrupts.h"
+#include "dosutil/disk_services.h"
+#include "dosutil/system_services.h"
+#include "installer/installer_machine.h"
+
+namespace {
+
+using copytest::DosStamp;
+using copytest::FatalText;
+using copytest::MakeOld;
+using copytest::PatternBytes;
+using copytest::RunOnInstallerScreen;
+using installertest::InstallerMachine;
+
+constexpr uint16_t kKeyX = 0x2D78;
+constexpr int kSeveralMegabytes = 3 * 1024 * 1024 + 1234;
+constexpr int kDriveC = 3;
+
+// Records the int 21h calls the program makes while it lives: the read and write counts, and the
+// directories it asks DOS to make.
+class DosCallRecorder {
+ public:
+  explicit DosCallRecorder(pc::Machine& machine) : machine_(machine) {
+    original_ = machine.ReadVector(crt::kDosInterrupt);
+    machine.WriteVector(crt::kDosInterrupt,
+                        machine.RegisterCallback([this](pc::Regs& regs) { Forward(regs); }));
+  }
+  ~DosCallRecorder() { machine_.WriteVector(crt::kDosInterrupt, original_); }
+
+  std::vector<uint16_t> reads, writes;
+  std::vector<std::string> madeDirs;
+
+ private:
+  void Forward(pc::Regs& regs) {
+    if (regs.ah() == crt::kDosRead) reads.push_back(regs.cx);
+    if (regs.ah() == crt::kDosWrite) writes.push_back(regs.cx);
+    if (regs.ah() == crt::kDosMakeDir)
+      madeDirs.push_back(machine_.memory().ReadString(pc::FarPtr{regs.ds, regs.dx}.Linear()));
+    const pc::FarPtr self = machine_.ReadVector(crt::kDosInterrupt);
+    machine_.WriteVector(crt::kDosInterrupt, original_);
+    machine_.Int86(crt::kDosInterrupt, regs);
+    machine_.WriteVector(crt::kDosInterrupt, self);
+  }
+
+  pc::Machine& machine_;
+  pc::FarPtr original_;
+};
+
+class FileCopierTest : public ::testing::TestWithParam<uint8_t> {
+ protected:
+  uint8_t keepOpen() const { return GetParam(); }
+
+  InstallerMachine m;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothModes, FileCopierTest, ::testing::Values(uint8_t(0), uint8_t(1)),
+                         [](const auto& info) { return info.param ? "KeepOpen" : "Reopen"; });
+
+TEST_P(FileCopierTest, CopiesByteForByteWithTheSourcesDateAndTime) {
+  for (int size : {0, 100000, kSeveralMegabytes}) {
+    SCOPED_TRACE(size);
+    const std::string bytes = PatternBytes(size_t(size));
+    MakeOld(m.a.Write("DATA.BIN", bytes));
+    std::filesystem::create_directories(m.c.path() / "ZOLT40");
+    m.Boot();
+
+    EXPECT_EQ(InstFileCopy("A:", "data.bin", "C:", "\\ZOLT40", "copy.bin", keepOpen()), kCopyDone);
+    EXPECT_EQ(m.c.Read("ZOLT40/COPY.BIN"), bytes);
+    EXPECT_EQ(DosStamp("C:\\ZOLT40\\COPY.BIN"), DosStamp("A:\\DATA.BIN"));
+    EXPECT_EQ(m.a.Read("DATA.BIN"), bytes);
+  }
+}
+
+TEST_P(FileCopierTest, MovesTwoChunksInPiecesOfSixteenKilobytes) {
+  m.a.Write("DATA.BIN", PatternBytes(100000));
+  m.Boot();
+  DosCallRecorder dos(m.machine());
+
+  EXPECT_EQ(InstFileCopy("A:", "DATA.BIN", "C:", "", "DATA.BIN", keepOpen()), kCopyDone);
+  // 64,512 bytes, then the remaining 35,488.
+  const std::vector<uint16_t> pieces = {16384, 16384, 16384, 15360, 16384, 16384, 2720};
+  EXPECT_EQ(dos.reads, pieces);
+  EXPECT_EQ(dos.writes, pieces);
+}
+
+TEST_P(FileCopierTest, MissingSourceReturnsOneAndRemovesAnOlderCopy) {
+  m.c.Write("ZOLT40/ZOLT.EXE", "an older version");
+  m.Boot();
+
+  EXPECT_EQ(InstFileCopy("A:", "ZOLT.EXE", "C:", "\\ZOLT40", "ZOLT.EXE", keepOpen()),
+            kCopySourceMissing);
+  EXPECT_FALSE(m.c.Exists("ZOLT40/ZOLT.EXE"));
+  EXPECT_EQ(m.console(), "");
+  EXPECT_EQ(DosErrorCode(), 0);
+}
+
+TEST_P(FileCopierTest, EscDuringTheCopyHaltsItAndLeavesNoFile) {
+  m.a.Write("BIG.BIN", PatternBytes(kSeveralMegabytes));
+  m.Boot();
+  // An "x" waits from the start and is thrown away; Esc comes after a few chunks have been
+  // written.
+  m.Press({kKeyX});
+  int emptyPolls = 0;
+  m.machine().hooks().keyboardEmpty = [&](bool, bool) {
+    if (++emptyPolls == 20) m.Press({installertest::kKeyEsc});
+  };
+  DosCallRecorder dos(m.machine());
+
+  EXPECT_EQ(InstFileCopy("A:", "BIG.BIN", "C:", "", "BIG.BIN", keepOpen()), kCopyHalted);
+  EXPECT_GT(dos.writes.size(), 4u);
+  EXPECT_FALSE(m.c.Exists("BIG.BIN"));
+  EXPECT_TRUE(m.machine().keyboard().empty());
+}
+
+TEST_P(FileCopierTest, FullDiskReturnsTenAndLeavesNoFile) {
+  m.a.Write("BIG.BIN", PatternBytes(kSeveralMegabytes));
+  m.config.drives[1].capacity = 200000;
+  m.Boot();
+  const int32_t freeBefore = DiskFreeBytes(kDriveC);
+
+  EXPECT_EQ(InstFileCopy("A:", "BIG.BIN", "C:", "\\ZOLT40", "BIG.BIN", keepOpen()), kCopyDiskFull);
+  EXPECT_FALSE(m.c.Exists("ZOLT40/BIG.BIN"));
+  EXPECT_EQ(DiskFreeBytes(kDriveC), freeBefore);
+}
+
+TEST_P(FileCopierTest, CreatesMissingDirectoriesLevelByLevel) {
+  m.a.Write("README", "read me");
+  std::filesystem::create_directories(m.c.path() / "ZOLT40");
+  m.Boot();
+  DosCallRecorder dos(m.machine());
+
+  EXPECT_EQ(InstFileCopy("A:", "README", "C:", "\\zolt40\\docs\\en", "README", keepOpen()),
+            kCopyDone);
+  EXPECT_EQ(dos.madeDirs, (std::vector<std::string>{"C:\\ZOLT40\\DOCS", "C:\\ZOLT40\\DOCS\\EN"}));
+  EXPECT_EQ(m.c.Read("ZOLT40/DOCS/EN/README"), "read me");
+}
+
+TEST_P(FileCopierTest, UnexpectedFailuresAreFatal) {
+  struct Case {
+    const char* name;
+    std::function<void(InstallerMachine&)> prepare;
+    const char* srcName;
+    const char* destDir;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"level blocked by a file", [](InstallerMachine& m) { m.c.Write("ZOLT40/DOCS", "x"); },
+       "README", "\\ZOLT40\\DOCS\\EN",
+       FatalText("Unable to create a subdirectory on the destination disk.",
+                 "Please check that the disk is not write-protected,",
+                 "and that there is sufficient disk space.")},
+      {"read-only destination",
+       [](InstallerMachine& m) {
+         std::filesystem::permissions(m.c.Write("ZOLT40/README", "old"),
+                                      std::filesystem::perms::owner_read);
+       },
+       "README", "\\ZOLT40",
+       FatalText("Unable to copy the file to the destination disk.",
+                 "Please check that the disk is not write-protected,",
+                 "and that there is sufficient disk space.")},
+      {"source is a directory",
+       [](InstallerMachine& m) { std::filesystem::create_directories(m.a.path() / "DRIVERS"); },
+       "DRIVERS", "\\ZOLT40",
+       FatalText("Internal or installation data file error for the file:", "A:\\DRIVERS",
+                 "The filename refers to a directory")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallerMachine m;
+    m.a.Write("README", "read me");
+    c.prepare(m);
+    m.Boot();
+    EXPECT_EQ(RunOnInstallerScreen(
+                  m, [&] { InstFileCopy("A:", c.srcName, "C:", c.destDir, "README", keepOpen()); }),
+              1);
+    EXPECT_EQ(m.console(), c.output);
+  }
+}
+
+TEST(FileCopier, OutOfMemoryIsFatal) {
+  InstallerMachine m;
+  m.a.Write("README", "read me");
+  m.Boot();
+  // Leaves less than the copy buffer free.
+  while (!DosAllocBytes(0x8000).IsNull()) {
+  }
+
+  EXPECT_EQ(RunOnInstallerScreen(m, [] { InstFileCopy("A:", "README", "C:", "", "README", 1); }),
+            1);
+  EXPECT_EQ(m.console(),
+            FatalText("Out of memory error.  Your computer does not have enough available",
+                      "memory to run the installation program.  If you have any resident",
+                      "programs, remove them and try again."));
+  EXPECT_FALSE(m.c.Exists("README"));
+}
+
+TEST(FileCopier, SourceDisketteTakenOutIsFatalWithItsErrorNumber) {
+  InstallerMachine m;
+  m.config.drives[0].inserted = -1;
+  m.Boot();
+  HookCriticalError(1);
+  m.Press({installertest::kKeyEsc});  // declines the request for the installation disk
+
+  EXPECT_EQ(RunOnInstallerScreen(m, [] { InstFileCopy("A:", "README", "C:", "", "README", 1); }),
+            1);
+  EXPECT_EQ(m.console(), FatalText("Internal or installation data file error for the file:",
+                                   "A:\\README", "DOS error number 83"));
+}
+
+}  // namespace

@@ -15,6 +15,7 @@ namespace {
 // The longest line kept when reading; the rest of a longer line is skipped.
 constexpr size_t kMaxLineKept = 1023;
 
+constexpr const char* kHeaderLineFormat = "%s\n";
 constexpr const char* kTaskLineFormat = "%s-Option %d\n";
 constexpr const char* kConfigSysLineDone = "T-config.sys mods\n";
 constexpr const char* kConfigSysLineNotDone = "F-config.sys mods\n";
@@ -109,6 +110,7 @@ void WriteCompletionFile() {
   const InstallData& data = GetInstallData();
   crt::File* file = crt::FOpen(CompletionFilePath().c_str(), "wt");
   if (file == nullptr) return;
+  crt::FPrintf(file, kHeaderLineFormat, kCompletionFileHeader);
   for (int task = 0; task < kTaskCount; ++task)
     crt::FPrintf(file, kTaskLineFormat, data.TaskDone[task] ? "T" : "F", task);
   crt::FPuts(data.ConfigSysHandled ? kConfigSysLineDone : kConfigSysLineNotDone, file);

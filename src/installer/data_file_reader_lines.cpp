@@ -78,13 +78,15 @@ char* ReadLogicalLine(crt::File* file) {
     ++reader.LineNumber;
     while (length > partStart && IsTrailingSpace(line[length - 1])) --length;
     line[length] = '\0';
-    if (overflow) break;
-    if (line[0] != kCommentMark && length > partStart && line[length - 1] == kContinuationMark) {
+    if (!overflow && line[0] != kCommentMark && length > partStart &&
+        line[length - 1] == kContinuationMark) {
       line[--length] = '\0';
       continue;
     }
+    // A comment is skipped whatever its length.
     if (length == 0 || line[0] == kCommentMark) {
       length = 0;
+      overflow = false;
       line[0] = '\0';
       continue;
     }

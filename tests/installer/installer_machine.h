@@ -3,8 +3,9 @@
 // Tests write the files they need, adjust `config`, Boot() and run the code under test; the
 // program's console output is collected, and the text screen can be read back.
 //
-// Code that waits for a key after the pressed keys are used up throws pc::KeyboardExhausted, so a
-// test also sees a box that stayed open.
+// When the program waits for a key and none is left, the next step given to WhenWaiting runs (it
+// may look at the screen, change the disks and press keys); with no step left, or when the step
+// pressed nothing, pc::KeyboardExhausted is thrown, so a test also sees a box that stayed open.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/config.h"
 #include "pc/keyboard.h"
@@ -54,8 +56,14 @@ class InstallerMachine {
     machine_.reset();
     machine_ = std::make_unique<pc::Machine>(config);
     machine_->hooks().consoleWrite = [this](int, std::string_view bytes) { console_ += bytes; };
-    machine_->hooks().keyboardEmpty = [](bool idle, bool) {
-      if (idle) throw pc::KeyboardExhausted{};
+    machine_->hooks().keyboardEmpty = [this](bool idle, bool) {
+      if (!idle) return;
+      if (!steps_.empty()) {
+        const std::function<void()> step = std::move(steps_.front());
+        steps_.erase(steps_.begin());
+        step();
+      }
+      if (machine_->keyboard().empty()) throw pc::KeyboardExhausted{};
     };
     return *machine_;
   }
@@ -67,6 +75,8 @@ class InstallerMachine {
   void Press(std::initializer_list<uint16_t> keyWords) {
     for (uint16_t word : keyWords) machine_->keyboard().Push(word);
   }
+
+  void WhenWaiting(std::function<void()> step) { steps_.push_back(std::move(step)); }
 
   // The status the program ended with, or kReturned when run came back.
   int RunToExit(const std::function<void()>& run) {
@@ -101,6 +111,7 @@ class InstallerMachine {
 
   std::unique_ptr<pc::Machine> machine_;
   std::string console_;
+  std::vector<std::function<void()>> steps_;
 };
 
 }  // namespace installertest

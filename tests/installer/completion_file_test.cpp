@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "installer/data_file_reader.h"
 #include "installer/install_data.h"
 #include "installer/run_ends.h"
 #include "installer_machine.h"
@@ -170,6 +171,28 @@ TEST(CompletionFile, ADestinationThatCannotHoldItIsSilentlySkipped) {
   WriteCompletionFile();
   EXPECT_EQ(m.console(), "");
   EXPECT_FALSE(m.c.Exists(kDefaultDir));
+}
+
+TEST(CompletionFile, ADestinationFromTheDataFileStaysOnItsDrive) {
+  for (const char* directory : {"\\OUTSIDE", "\\..\\..\\OUTSIDE"}) {
+    // Drive C: is a directory inside another that has a directory where an escape would land.
+    InstallerMachine m;
+    const testsupport::TempDir around;
+    std::filesystem::create_directories(around.path() / "DRIVE" / "OUTSIDE");
+    std::filesystem::create_directories(around.path() / "OUTSIDE");
+    m.config.drives[1].hostDir = around.path() / "DRIVE";
+    m.a.Write("INSTALL.DAT", std::string("Vorlan Installation Data File V2.00\n") +
+                                 "default directory=" + directory + "\n");
+    m.Boot();
+    ASSERT_EQ(m.RunToExit([] {
+      SetUpScreen();
+      LoadInstallData("A:", "install.dat");
+      WriteCompletionFile();
+    }),
+              kReturned);
+    EXPECT_FALSE(around.Exists("OUTSIDE/WHATDONE")) << directory;
+    EXPECT_EQ(around.Exists("DRIVE/OUTSIDE/WHATDONE"), directory[1] != '.') << directory;
+  }
 }
 
 TEST(UpdateCompleted, RecordsTheDevicesOfEachKind) {

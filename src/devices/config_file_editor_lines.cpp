@@ -1,0 +1,119 @@
+#include "devices/config_file_editor_lines.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "crt/file_ops.h"
+#include "dosutil/paths.h"
+
+namespace {
+
+constexpr char kLineEnd = '\n';
+
+bool EndsWithLineEnd(const char* text) {
+  const size_t length = std::strlen(text);
+  return length > 0 && text[length - 1] == kLineEnd;
+}
+
+}  // namespace
+
+IniLineReader::IniLineReader(crt::File* file, int pieceLength)
+    : file_(file), pieceLength_(pieceLength < kIniLineLength ? pieceLength : kIniLineLength) {}
+
+bool IniLineReader::Next() {
+  line_.clear();
+  if (!crt::FGets(firstPiece_, pieceLength_ + 1, file_)) {
+    firstPiece_[0] = '\0';
+    return false;
+  }
+  ++lines_;
+  line_ = firstPiece_;
+  char piece[kIniLineBytes];
+  while (!EndsWithLineEnd(line_.c_str()) && crt::FGets(piece, pieceLength_ + 1, file_))
+    line_ += piece;
+  return true;
+}
+
+bool IniLineReader::IsBlank() const {
+  return line_.size() == 1 && line_[0] == kLineEnd;
+}
+
+bool IniLineReader::IsSection(const char* name) const {
+  return IsSectionLine(firstPiece_, name);
+}
+
+bool IniLineReader::HasKey(const char* key) const {
+  for (size_t i = 0; key[i] != '\0'; ++i) {
+    if (firstPiece_[i] == '\0' || std::tolower(static_cast<unsigned char>(firstPiece_[i])) !=
+                                      std::tolower(static_cast<unsigned char>(key[i])))
+      return false;
+  }
+  return true;
+}
+
+void LineWriter::Line(const std::string& text) {
+  EndLine();
+  if (text.empty()) return;
+  crt::FPuts(text.c_str(), file_);
+  atLineStart_ = text.back() == kLineEnd;
+}
+
+void LineWriter::EndLine() {
+  if (atLineStart_) return;
+  crt::FPuts("\n", file_);
+  atLineStart_ = true;
+}
+
+int16_t OpenRewrite(const char* target, const char* tempDrive, const char* tempDir,
+                    Rewrite* rewrite) {
+  char tempPath[kMaxPath];
+  MakePath(tempPath, tempDrive, tempDir, kTempFileName, nullptr);
+  rewrite->targetPath = target;
+  rewrite->tempPath = tempPath;
+  rewrite->in = crt::FOpen(target, "r");
+  if (!rewrite->in) return kEditTargetMissing;
+  rewrite->out = crt::FOpen(tempPath, "w");
+  if (!rewrite->out) {
+    crt::FClose(rewrite->in);
+    rewrite->in = nullptr;
+    return kEditFileError;
+  }
+  return kEditDone;
+}
+
+void AbandonRewrite(Rewrite* rewrite) {
+  if (rewrite->in) crt::FClose(rewrite->in);
+  if (rewrite->out) crt::FClose(rewrite->out);
+  rewrite->in = rewrite->out = nullptr;
+  crt::Unlink(rewrite->tempPath.c_str());
+}
+
+void CheckRewriteHeader(Rewrite* rewrite, const char* firstPiece) {
+  const std::string header = std::string(kIniHeader) + kLineEnd;
+  if (header == firstPiece) return;
+  AbandonRewrite(rewrite);
+  CheckIniHeader(firstPiece, header.c_str());
+}
+
+RewriteEnd FinishRewrite(Rewrite* rewrite) {
+  // A new copy that is not complete must never replace the file.
+  if (crt::FError(rewrite->in)) {
+    AbandonRewrite(rewrite);
+    return RewriteEnd::ReadFailed;
+  }
+  if (crt::FFlush(rewrite->out) != 0 || crt::FError(rewrite->out)) {
+    AbandonRewrite(rewrite);
+    return RewriteEnd::WriteFailed;
+  }
+  crt::FClose(rewrite->in);
+  const bool closed = crt::FClose(rewrite->out) == 0;
+  rewrite->in = rewrite->out = nullptr;
+  if (!closed) {
+    crt::Unlink(rewrite->tempPath.c_str());
+    return RewriteEnd::WriteFailed;
+  }
+  if (crt::Unlink(rewrite->targetPath.c_str()) != 0) return RewriteEnd::DeleteFailed;
+  if (crt::Rename(rewrite->tempPath.c_str(), rewrite->targetPath.c_str()) != 0)
+    return RewriteEnd::RenameFailed;
+  return RewriteEnd::Replaced;
+}

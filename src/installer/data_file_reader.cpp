@@ -49,14 +49,12 @@ constexpr const char* kInitMemoryLine2 = "program.";
 constexpr const char* kInitMemoryLine3 = "(In InitGetData())";
 constexpr const char* kListMemoryLine2 = "Unable to malloc list space";
 
-char UpperCase(char c) {
-  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-char LowerCase(char c) {
-  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-void UpperCaseText(char* text) {
-  for (; *text; ++text) *text = UpperCase(*text);
+using DriveText = char[kDriveWidth + 1];
+
+void StoreDrive(DriveText& drive, char letter) {
+  drive[0] = letter;
+  drive[1] = kDriveColon;
+  drive[kDriveWidth] = '\0';
 }
 
 DisketteInfo& CurrentDisketteInfo() {
@@ -79,15 +77,13 @@ int32_t ToLong(const char* text) {
 }
 
 // A drive key's value: its first letter, upper-cased, becomes the letter of drive.
-void SetDriveLetter(char* drive, const char* key, const char* value) {
+void SetDriveLetter(DriveText& drive, const char* key, const char* value) {
   const char letter = UpperCase(value[0]);
   if (letter < 'A' || letter > 'Z') {
     FatalError(crt::Format(kValueErrorFormat, Reader().LineNumber), kDriveLetterLine2,
                crt::Format(kKeyEqualsValueFormat, key, value));
   }
-  drive[0] = letter;
-  drive[1] = kDriveColon;
-  drive[2] = '\0';
+  StoreDrive(drive, letter);
 }
 
 void ReadDisplayMap(char* value) {
@@ -267,7 +263,7 @@ void ReadStatement(crt::File* file, char* line) {
                crt::Format(kMissingAssignmentFormat, int(kAssignment), Reader().LineNumber), line);
   }
   std::string key(line, assignment);
-  for (char& c : key) c = LowerCase(c);
+  LowerCaseText(key.data());
   ApplyStatement(file, key.c_str(), assignment + 1);
 }
 
@@ -319,13 +315,7 @@ void InitGetData() {
 
   // Only A: and B: are diskette drives; anything else (a hard disk, no drive) reads from A:.
   const char letter = UpperCase(data.SourceDrive[0]);
-  if (letter == 'A' || letter == 'B') {
-    data.SourceDrive[0] = letter;
-    data.SourceDrive[1] = kDriveColon;
-    data.SourceDrive[2] = '\0';
-  } else {
-    CopyBounded(data.SourceDrive, kFallbackSourceDrive);
-  }
+  StoreDrive(data.SourceDrive, letter == 'A' || letter == 'B' ? letter : kFallbackSourceDrive[0]);
 
   if (data.DisketteCount < 0) FatalInitStorage();
   try {

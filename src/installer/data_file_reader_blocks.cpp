@@ -109,8 +109,7 @@ void ReadDeviceListBlock(crt::File* file, int16_t kind) {
     char deviceName[kDeviceNameWidth + 1];
     const std::array<char*, 5> fields = {files, destFiles, unused, driverType, deviceName};
     SplitFields(EntryLine(file), fields, kDeviceEntryWidths);
-    for (char* c = driverType; *c; ++c)
-      if (*c >= 'A' && *c <= 'Z') *c = char(*c - 'A' + 'a');
+    LowerCaseText(driverType);
     DeviceEntry& entry = list.emplace_back();
     try {
       entry.Files = files;

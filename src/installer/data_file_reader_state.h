@@ -33,6 +33,20 @@ struct ReaderState {
 
 ReaderState& Reader();
 
+// Letter case as the data file knows it: ASCII letters only.
+inline char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+inline char LowerCase(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+inline void UpperCaseText(char* text) {
+  for (; *text; ++text) *text = UpperCase(*text);
+}
+inline void LowerCaseText(char* text) {
+  for (; *text; ++text) *text = LowerCase(*text);
+}
+
 // The out-of-memory ends of the reader: the diskette list (made by InitGetData), and any other
 // list.
 [[noreturn]] void FatalInitStorage();

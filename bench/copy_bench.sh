@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Copy speed of InstFileCopy over the virtual DOS against cp on the same files in the same run
+# (budget: at least 0.8 of cp's speed). The file set mixes many small files, some of medium size
+# and a few large ones, some megabytes in all; each side copies it ROUNDS times into a fresh
+# directory, alternating, and the best round of each counts. Every copy is checked byte for byte.
+# Usage: bench/copy_bench.sh [ROUNDS]   (default 5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rounds=${1:-5}
+build=build-copy-bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINSTMENU_TESTS=OFF >/dev/null
+cmake --build "$build" --target copying >"$build/bench-build.log" 2>&1 ||
+  { cat "$build/bench-build.log" >&2; exit 1; }
+libs=()
+for lib in copying installer_core dialogs screen dosutil crt pc; do
+  libs+=("$(find "$build/src" -name "lib$lib.a" | head -n 1)")
+done
+bench="$build/copy_bench"
+c++ -std=c++20 -O3 -DNDEBUG -Wall -Wextra -Werror -Isrc bench/copy_bench.cpp "${libs[@]}" -o "$bench"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/disk"
+# Many small files, some medium ones and a few large ones, with 8.3 names.
+for i in $(seq -w 1 200); do head -c $(( (RANDOM % 8 + 1) * 1024 )) /dev/urandom >"$work/disk/S$i.DAT"; done
+for i in $(seq -w 1 10); do head -c $(( 100 * 1024 + RANDOM * 4 )) /dev/urandom >"$work/disk/M$i.DAT"; done
+for i in 1 2 3; do head -c $(( 2 * 1024 * 1024 + i )) /dev/urandom >"$work/disk/LARGE$i.BIN"; done
+total=$(du -sb "$work/disk" | cut -f1)
+files=$(ls "$work/disk" | wc -l)
+
+now() { date +%s.%N; }
+best_cp=""
+best_inst=""
+for round in $(seq "$rounds"); do
+  rm -rf "$work/cp" "$work/inst"
+  mkdir -p "$work/cp" "$work/inst"
+  start=$(now)
+  cp -p "$work/disk"/* "$work/cp/"
+  end=$(now)
+  t_cp=$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')
+  t_inst=$("$bench" "$work/disk" "$work/inst")
+  diff -rq "$work/disk" "$work/inst" >/dev/null || { echo "a copy differs" >&2; exit 1; }
+  best_cp=$(awk -v a="$t_cp" -v b="$best_cp" 'BEGIN { print (b == "" || a < b) ? a : b }')
+  best_inst=$(awk -v a="$t_inst" -v b="$best_inst" 'BEGIN { print (b == "" || a < b) ? a : b }')
+done
+
+awk -v n="$files" -v bytes="$total" -v cp="$best_cp" -v inst="$best_inst" 'BEGIN {
+  printf "files:             %d, %.1f MB\n", n, bytes / 1048576
+  printf "cp:                %.3f s (%.0f MB/s)\n", cp, bytes / 1048576 / cp
+  printf "InstFileCopy:      %.3f s (%.0f MB/s)\n", inst, bytes / 1048576 / inst
+  printf "speed ratio:       %.2f of cp (budget 0.8)\n", cp / inst
+}'

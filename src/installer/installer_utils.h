@@ -9,6 +9,16 @@
 #include <string>
 #include <string_view>
 
+// Puts text into text slot `slot` of dialog, on row `row`, centred in width columns (a text wider
+// than that starts in column 0).
+void CenterText(int16_t dialog, int16_t slot, int16_t width, int16_t row, const char* text);
+
+// Shows the "Current Task" window with text near the top of the screen; it stays, under the
+// task's own dialogs, until CloseCurrentTask. Only one exists at a time: opening another replaces
+// the first. text stays the caller's while the window is up.
+void OpenCurrentTask(const char* text);
+void CloseCurrentTask();
+
 // The message box styles the installer uses: the title "Request for Information" and "For Your
 // Information".
 constexpr uint16_t kAskStyle = 1;

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "crt/dos_functions.h"
+#include "dialogs/dialog_model.h"
+#include "dialogs/dialog_stack.h"
 #include "dosutil/system_services.h"
 #include "installer/installer_settings.h"
+#include "installer/run_ends.h"
 #include "installer_machine.h"
 #include "screen/colours.h"
 
@@ -31,6 +34,53 @@ int AttrOf(const InstallerMachine& m, const std::string& text) {
     if (col != std::string::npos) return m.Attr(row, int(col));
   }
   return -1;
+}
+
+// Every character and attribute of the screen.
+std::vector<uint16_t> Screen(const InstallerMachine& m) {
+  std::vector<uint16_t> cells;
+  for (int row = 0; row < installertest::kRows; ++row)
+    for (int col = 0; col < installertest::kColumns; ++col)
+      cells.push_back(uint16_t(m.Char(row, col) | (m.Attr(row, col) << 8)));
+  return cells;
+}
+
+TEST(CenterText, CentresInTheWidthFromTheDialogsCorner) {
+  InstallerMachine m;
+  m.Boot();
+  int16_t dialog = kNoDialog;
+  ASSERT_EQ(DialogCreate(&dialog, "Menu", 3, 2, 10, 72, 0, kInstallerDialogColour, nullptr, 2, 0),
+            kDialogOk);
+  CenterText(dialog, 0, 72, 1, "0123456789");
+  CenterText(dialog, 1, 72, 4, std::string(80, 'w').c_str());
+  const DialogText* texts = UsedDialog(dialog)->texts;
+  EXPECT_EQ(texts[0].column, 3 + 31);
+  EXPECT_EQ(texts[0].row, 2 + 1);
+  EXPECT_EQ(texts[1].column, 3);
+}
+
+TEST(CurrentTask, StaysOnTheScreenUntilClosed) {
+  InstallerMachine m;
+  m.Boot();
+  SetUpScreen();
+  const std::vector<uint16_t> before = Screen(m);
+
+  OpenCurrentTask("Copying Program Files");
+  EXPECT_EQ(m.Row(2).find("Copying Program Files"), 29u);
+  EXPECT_NE(m.Row(1).find("Current Task"), std::string::npos);
+  EXPECT_EQ(m.Char(1, 27), 201);  // the frame spans columns 27 to 52
+  EXPECT_EQ(m.Char(1, 52), 187);
+  EXPECT_EQ(m.Char(1, 26), before[80 + 26] & 0xFF);
+  EXPECT_NE(DialogTop(), kNoDialog);
+
+  // A second window replaces the first: one close puts the whole screen back.
+  OpenCurrentTask("Installing Display Driver");
+  EXPECT_FALSE(m.Shows("Copying Program Files"));
+  CloseCurrentTask();
+  EXPECT_EQ(DialogTop(), kNoDialog);
+  EXPECT_EQ(Screen(m), before);
+  CloseCurrentTask();
+  EXPECT_EQ(Screen(m), before);
 }
 
 TEST(PadRight, FillsOrCutsToTheWidth) {

@@ -64,6 +64,14 @@ int16_t AskToGoOnWithoutLabel(const DisketteInfo& diskette) {
   return AskOkCancelStyled(kTitleSystemError, lines);
 }
 
+// Clears the DOS error code for good: a critical error (an empty drive) is reported by the first
+// query after it, however much later that comes, so it is taken here, where it is expected,
+// rather than by some later caller that would see error 83 for a failure of its own.
+void ForgetDosError() {
+  DosErrorCode();
+  ClearDosError();
+}
+
 }  // namespace
 
 int16_t& IdentifiedDiskette() {
@@ -99,7 +107,7 @@ int16_t PromptForUnlabelledDiskette(const char* drive, int16_t index) {
     if (!AskForDiskette(drive, diskette)) return kCopyCancelled;
     // A full diskette has no free bytes either; only a failed query means the drive is unreadable,
     // so an error left over from an earlier call must not count.
-    ClearDosError();
+    ForgetDosError();
     if (DiskFreeBytes(driveNumber) != 0 || DosErrorCode() == 0) break;
   }
   // The drive now holds this diskette, whatever was recognised in it before; a later request for
@@ -124,7 +132,7 @@ int16_t IdentifyDiskette(const char* drive) {
       }
     }
   } else {
-    ClearDosError();
+    ForgetDosError();
   }
   MessageWindowClose();
   return identified;

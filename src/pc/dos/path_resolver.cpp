@@ -7,6 +7,7 @@ namespace pc {
 namespace {
 
 constexpr char kDriveSeparator = ':';
+constexpr char kExtensionSeparator = '.';
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
@@ -48,6 +49,13 @@ DosResult<SplitPath> Split(std::string_view text, const PathContext& context) {
   return split;
 }
 
+// A valid name as the medium knows it: upper case, and "NAME." (an empty extension) as NAME, so
+// that both spellings name one entry and no host entry is made under a name DOS cannot see.
+std::string CanonicalName(std::string_view name) {
+  if (name.back() == kExtensionSeparator) name.remove_suffix(1);
+  return DosUpper(name);
+}
+
 // Applies one directory name to path: "." stays, ".." goes up.
 DosStatus Step(DosPath& path, std::string_view name) {
   if (name == ".") return {};
@@ -57,7 +65,7 @@ DosStatus Step(DosPath& path, std::string_view name) {
     return {};
   }
   if (!IsValidDosName(name)) return DosError::PathNotFound;
-  path.push_back(DosUpper(name));
+  path.push_back(CanonicalName(name));
   return {};
 }
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,10 +95,8 @@ class DistributionMachine : public installertest::InstallerMachine {
 
   // When the program next waits for a key: checks that the screen shows every one of lines, puts
   // medium into the drive (kNoMedium empties it, kKeepMedium leaves it) and presses key.
-  void AnswerWhenWaiting(std::initializer_list<const char*> lines, uint16_t key,
-                         int medium = kKeepMedium) {
-    std::vector<std::string> expected(lines.begin(), lines.end());
-    WhenWaiting([this, expected, key, medium] {
+  void AnswerWhenWaiting(std::vector<std::string> lines, uint16_t key, int medium = kKeepMedium) {
+    WhenWaiting([this, expected = std::move(lines), key, medium] {
       for (const std::string& line : expected) EXPECT_TRUE(Shows(line)) << line << "\n" << Screen();
       if (medium != kKeepMedium) Insert(medium);
       Press({key});

@@ -1,0 +1,142 @@
+#include <string>
+#include <vector>
+
+#include "copying/copy_task.h"
+#include "copying/copy_task_names.h"
+#include "copying/file_copier.h"
+#include "crt/module_state.h"
+#include "dosutil/disk_services.h"
+#include "dosutil/paths.h"
+#include "installer/data_file_reader_text.h"
+#include "installer/install_data.h"
+#include "installer/installer_utils.h"
+#include "installer/run_ends.h"
+#include "selftest/self_test.h"
+#include "selftest/self_test_log.h"
+
+namespace {
+
+// Distribution files lie in the diskette's root directory.
+constexpr const char* kRootDir = "\\";
+constexpr const char* kAnyName = "*";
+constexpr const char* kAnyExt = "*";
+// Neither the installer nor its data file needs to be listed.
+constexpr const char* kUnlistedExemptions[] = {"instmenu.exe", "install.dat"};
+
+constexpr const char* kDriverListDelimiter = "+";
+constexpr int kDriverListContext = 0;
+constexpr const char* kNoDriverFiles = "NUL";
+
+constexpr const char* kHaltedLine1 = "Installation test program halted at your request.";
+constexpr const char* kHaltedCountsFormat = "(%d Errors, %d Warnings so far)";
+constexpr const char* kHaltedLine3 = "See error file for details.";
+
+constexpr const char* kMissingRequiredFormat = "Error: Required File '%s' not found on disk '%s'\n";
+constexpr const char* kMissingOptionalFormat = "Error: Optional File '%s' not found on disk '%s'\n";
+constexpr const char* kUnlistedFormat =
+    "Warning: File '%s' present on disk '%s' but not referenced in install data file.\n";
+constexpr const char* kUnknownDriverFormat =
+    "Error: Device Driver File '%s' not found in required or optional list.\n";
+constexpr const char* kUnusedOptionalFormat =
+    "Warning: Optional file '%s' not referenced as device driver.\n";
+
+const DisketteInfo& Diskette(int16_t index) {
+  return GetInstallData().Diskettes[size_t(index)];
+}
+
+// The path of a distribution file in the root directory of the source drive.
+std::string RootPath(const FileEntry& entry) {
+  char path[kMaxPath];
+  MakePath(path, GetInstallData().SourceDrive, kRootDir, entry.SourceName.c_str(), nullptr);
+  return path;
+}
+
+bool IsListed(const DisketteInfo& diskette, const std::string& path) {
+  for (const auto* list : {&diskette.RequiredFiles, &diskette.OptionalFiles}) {
+    for (const FileEntry& entry : *list)
+      if (SameName(RootPath(entry), path)) return true;
+  }
+  return false;
+}
+
+void CheckFoundFile(const char* path, int32_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t) {
+  const std::string lower = LowerCaseName(path);
+  for (const char* exempt : kUnlistedExemptions)
+    if (lower.find(exempt) != std::string::npos) return;
+  const DisketteInfo& diskette = Diskette(TestState().diskette);
+  if (!IsListed(diskette, lower)) LogWarning(kUnlistedFormat, lower, diskette.Name);
+}
+
+bool UsedByADevice(const std::string& lowerName) {
+  for (const std::vector<DeviceEntry>& list : GetInstallData().DeviceLists) {
+    for (const DeviceEntry& device : list)
+      if (LowerCaseName(device.Files).find(lowerName) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+SelfTestState& TestState() {
+  return crt::ModuleState<SelfTestState>();
+}
+
+int16_t SelfTestErrorCount() {
+  return TestState().errors;
+}
+
+int16_t SelfTestWarningCount() {
+  return TestState().warnings;
+}
+
+void CheckDiskettes() {
+  const InstallData& data = GetInstallData();
+  for (int16_t i = 0; i < int16_t(data.Diskettes.size()); ++i) {
+    if (PromptForDiskette(data.SourceDrive, i) == kCopyCancelled) {
+      const SelfTestState& state = TestState();
+      FatalError(kHaltedLine1, crt::Format(kHaltedCountsFormat, state.errors, state.warnings),
+                 kHaltedLine3);
+    }
+    CheckListedFiles(i);
+    CheckUnlistedFiles(i);
+  }
+}
+
+void CheckListedFiles(int16_t diskette) {
+  const DisketteInfo& info = Diskette(diskette);
+  for (const FileEntry& entry : info.RequiredFiles) {
+    const std::string path = RootPath(entry);
+    if (!FileFound(path.c_str())) LogError(kMissingRequiredFormat, path, info.Name);
+  }
+  for (const FileEntry& entry : info.OptionalFiles) {
+    const std::string path = RootPath(entry);
+    if (!FileFound(path.c_str())) LogError(kMissingOptionalFormat, path, info.Name);
+  }
+}
+
+void CheckUnlistedFiles(int16_t diskette) {
+  TestState().diskette = diskette;
+  ForEachPlainFile(CheckFoundFile, GetInstallData().SourceDrive, kRootDir, kAnyName, kAnyExt);
+}
+
+void CheckDriverFiles() {
+  for (const std::vector<DeviceEntry>& list : GetInstallData().DeviceLists) {
+    for (const DeviceEntry& device : list) {
+      if (device.Files.empty() || SameName(device.Files, kNoDriverFiles)) continue;
+      std::string files = device.Files;
+      for (char* name = NextToken(files.data(), kDriverListDelimiter, kDriverListContext);
+           name != nullptr; name = NextToken(nullptr, kDriverListDelimiter, kDriverListContext)) {
+        if (FindDistributionFile(name) == kNoDisketteFound) LogError(kUnknownDriverFormat, name);
+      }
+    }
+  }
+}
+
+void CheckOptionalFilesUsed() {
+  for (const DisketteInfo& diskette : GetInstallData().Diskettes) {
+    for (const FileEntry& entry : diskette.OptionalFiles) {
+      const std::string name = LowerCaseName(entry.SourceName);
+      if (!UsedByADevice(name)) LogWarning(kUnusedOptionalFormat, name);
+    }
+  }
+}

@@ -1,0 +1,275 @@
+// Arbitrary path strings through the DOS calls that take them (open, create, find, make, change
+// and remove directory, rename, delete, attributes), on a booted machine whose drives are host
+// directories: A: a diskette that is a directory, C: a fixed disk holding symbolic links that
+// lead out of it, and a sentinel directory beside them.
+//
+// Nothing outside the drives' directories may be created or changed, whatever the names, and
+// every entry the kernel makes on the host bears the upper-case 8.3 name DOS knows it by, so that
+// nothing it writes is invisible to it afterwards.
+//
+// An input is a list of lines: an operation letter and its path, and for a rename a tab and the
+// new name. Letters: o open and read, w open and write, c create and write, f find, m make
+// directory, d change directory, r remove directory, n rename, x delete, a read and s set
+// attributes, v select drive (the path's first character is the drive letter).
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "dos_calls.h"
+#include "fuzz_check.h"
+#include "pc/config.h"
+#include "pc/machine.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using fuzz::DosCalls;
+
+constexpr size_t kMaxOperations = 64;
+constexpr size_t kMaxFound = 64;
+constexpr uint16_t kSearchEverything = 0x16;
+constexpr uint16_t kPiece = 512;
+constexpr uint8_t kOpenWrite = 1;
+constexpr uint8_t kGetAttributes = 0;
+constexpr uint8_t kSetAttributes = 1;
+constexpr uint16_t kReadOnly = 0x01;
+constexpr char kLineEnd = '\n';
+constexpr char kSecondName = '\t';
+const std::string kWritten = "written by the fuzzer";
+
+// Host entries as they stand: type, size, permissions, contents, link target and time. Links are
+// not followed.
+using Snapshot = std::map<std::string, std::string>;
+
+std::string Describe(const fs::path& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return "gone";
+  std::ostringstream out;
+  out << info.st_mode << ' ' << info.st_size << ' ' << info.st_mtim.tv_sec << '.'
+      << info.st_mtim.tv_nsec;
+  if (S_ISLNK(info.st_mode)) out << " -> " << fs::read_symlink(path).string();
+  if (S_ISREG(info.st_mode)) out << ' ' << std::ifstream(path, std::ios::binary).rdbuf();
+  return out.str();
+}
+
+Snapshot Take(const fs::path& root) {
+  Snapshot snapshot;
+  snapshot["."] = Describe(root);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+    snapshot[fs::relative(entry.path(), root).string()] = Describe(entry.path());
+  return snapshot;
+}
+
+std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+void WriteFile(const fs::path& path, const std::string& contents) {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+// The upper-case 8.3 name of a DOS file: 1-8 characters, optionally a dot and 1-3 more, printable
+// ASCII without the characters DOS refuses, and no device.
+bool IsUpperDosName(const std::string& name) {
+  static const std::string kRefused = "\"*+,./:;<=>?[\\]|";
+  static const std::set<std::string> kDevices = {"CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2",
+                                                 "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  const size_t dot = name.find('.');
+  const std::string base = name.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+  const auto fieldValid = [](const std::string& field) {
+    return std::all_of(field.begin(), field.end(), [](char c) {
+      return c > ' ' && c < 0x7F && !(c >= 'a' && c <= 'z') &&
+             kRefused.find(c) == std::string::npos;
+    });
+  };
+  if (base.empty() || base.size() > 8 || !fieldValid(base)) return false;
+  if (dot != std::string::npos && (extension.empty() || extension.size() > 3)) return false;
+  return fieldValid(extension) && !kDevices.count(base);
+}
+
+// The host side: the drives' directories, rebuilt before every input, and the sentinel beside
+// them.
+class Host {
+ public:
+  Host() {
+    fs::create_directories(outside() / "deeper");
+    WriteFile(outside() / "secret.txt", "secret");
+    WriteFile(outside() / "deeper" / "KEEP.TXT", "keep");
+    outsideBefore_ = Take(outside());
+  }
+
+  fs::path a() const { return dir_.path() / "a"; }
+  fs::path c() const { return dir_.path() / "c"; }
+  fs::path outside() const { return dir_.path() / "outside"; }
+
+  void Reset() {
+    for (const fs::path& drive : {a(), c()}) {
+      if (!fs::exists(drive)) continue;
+      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drive))
+        if (!entry.is_symlink())
+          fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+      fs::remove_all(drive);
+    }
+    fs::create_directories(a() / "SUB");
+    WriteFile(a() / "SUB" / "FILE.TXT", "file");
+    fs::create_directories(c() / "DIR");
+    WriteFile(c() / "README.TXT", "readme");
+    WriteFile(c() / "DIR" / "INNER.TXT", "inner");
+    WriteFile(c() / "lower.txt", "lower");
+    WriteFile(c() / "READONLY.TXT", "read-only");
+    fs::permissions(c() / "READONLY.TXT",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    // Links that lead out: to the sentinel, to a file in it and to the directory of the drives.
+    fs::create_directory_symlink("../outside", c() / "link");
+    fs::create_symlink("../outside/secret.txt", c() / "SECRET.TXT");
+    fs::create_directory_symlink("..", c() / "UP");
+    fs::create_directory_symlink("../../outside", c() / "DIR" / "Out");
+    if (driveBefore_.empty()) driveBefore_ = DriveEntries();
+  }
+
+  void Check() const {
+    fuzz::Require(Names(dir_.path()) == std::set<std::string>{"a", "c", "outside"},
+                  "nothing is created beside the drives");
+    fuzz::Require(Take(outside()) == outsideBefore_, "nothing outside the drives changes");
+    for (const std::string& entry : DriveEntries()) {
+      if (driveBefore_.count(entry)) continue;
+      fuzz::Require(IsUpperDosName(fs::path(entry).filename().string()),
+                    "a new host entry has its upper-case DOS name");
+    }
+  }
+
+ private:
+  // Every entry of the drives' directories, links not followed, relative to the host directory.
+  std::set<std::string> DriveEntries() const {
+    std::set<std::string> entries;
+    for (const fs::path& drive : {a(), c()})
+      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drive))
+        entries.insert(fs::relative(entry.path(), dir_.path()).string());
+    return entries;
+  }
+
+  testsupport::TempDir dir_;
+  Snapshot outsideBefore_;
+  std::set<std::string> driveBefore_;
+};
+
+Host& TheHost() {
+  static Host host;
+  return host;
+}
+
+void Run(DosCalls& dos, char operation, const std::string& path, const std::string& second) {
+  pc::Regs r;
+  switch (operation) {
+    case 'o':
+      if (std::optional<uint16_t> handle = dos.Open(path, fuzz::kOpenRead)) {
+        dos.Read(*handle, kPiece);
+        dos.Close(*handle);
+      }
+      break;
+    case 'w':
+      if (std::optional<uint16_t> handle = dos.Open(path, kOpenWrite)) {
+        dos.Write(*handle, kWritten);
+        dos.Close(*handle);
+      }
+      break;
+    case 'c':
+      if (std::optional<uint16_t> handle = dos.Create(path, 0)) {
+        dos.Write(*handle, kWritten);
+        dos.Close(*handle);
+      }
+      break;
+    case 'f':
+      dos.FindAll(path, kSearchEverything, kMaxFound);
+      break;
+    case 'm':
+      dos.Path(fuzz::kMakeDirectory, path);
+      break;
+    case 'd':
+      dos.Path(fuzz::kChangeDirectory, path);
+      break;
+    case 'r':
+      dos.Path(fuzz::kRemoveDirectory, path);
+      break;
+    case 'n':
+      dos.Rename(path, second);
+      break;
+    case 'x':
+      dos.Path(fuzz::kDelete, path);
+      break;
+    case 'a':
+      r.setAl(kGetAttributes);
+      dos.Path(fuzz::kAttributes, path, r);
+      break;
+    case 's':
+      r.setAl(kSetAttributes);
+      r.cx = path.size() % 2 ? kReadOnly : 0;
+      dos.Path(fuzz::kAttributes, path, r);
+      break;
+    case 'v':
+      if (!path.empty()) {
+        r.setDl(uint8_t((path[0] & 0x1F) - 1));
+        dos.Call(fuzz::kSelectDrive, r);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Host& host = TheHost();
+  host.Reset();
+
+  pc::MachineConfig config;
+  pc::DriveConfig a;
+  a.letter = 'A';
+  a.kind = pc::DriveKind::Diskette;
+  a.media = {pc::MediumConfig{host.a(), "FUZZ"}};
+  pc::DriveConfig c;
+  c.letter = 'C';
+  c.hostDir = host.c();
+  config.drives = {a, c};
+  config.startDrive = 'C';
+  config.video = pc::VideoKind::None;  // DOS alone: a machine without video boots far faster
+
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  try {
+    pc::Machine machine(config);
+    DosCalls dos(machine);
+    for (size_t done = 0; !input.empty() && done < kMaxOperations; ++done) {
+      const size_t end = std::min(input.find(kLineEnd), input.size());
+      const std::string_view line = input.substr(0, end);
+      input.remove_prefix(std::min(end + 1, input.size()));
+      if (line.empty()) continue;
+      const std::string_view arguments = line.substr(1);
+      const size_t split = std::min(arguments.find(kSecondName), arguments.size());
+      const std::string path(arguments.substr(0, split));
+      const std::string second(arguments.substr(std::min(split + 1, arguments.size())));
+      Run(dos, line[0], path, second);
+    }
+  } catch (const pc::ProgramExit&) {
+    // The program's own end is a normal end of a run.
+  }
+  host.Check();
+  return 0;
+}

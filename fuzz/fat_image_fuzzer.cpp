@@ -1,0 +1,136 @@
+// Arbitrary bytes as a diskette image in drive A:, then what a program does with a diskette: its
+// label, its free space, and a walk of every directory with find first/next, reading every file
+// to its end with its attributes, time and size.
+//
+// A damaged image must end in DOS errors (the machine's own int 24h handler fails the call),
+// never in a crash, a hang or a sanitizer report. A file read to its end without an error gives
+// exactly the size its entry reports, and nothing is written anywhere.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos_calls.h"
+#include "fuzz_check.h"
+#include "pc/config.h"
+#include "pc/machine.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using fuzz::DosCalls;
+using fuzz::Found;
+
+// A damaged image may hold directories that contain their own ancestors: the walk visits at most
+// this many directories, this deep, and this many entries of each.
+constexpr size_t kMaxDirectories = 64;
+constexpr size_t kLongestWalkPath = 80;
+constexpr size_t kMaxEntries = 512;
+constexpr uint16_t kPiece = 16 * 1024;
+constexpr uint16_t kSearchEverything = 0x16;  // hidden, system and directories besides files
+constexpr uint16_t kSearchLabel = 0x08;
+constexpr uint8_t kDriveA = 1;  // DL of the free space call: 0 is the current drive
+
+struct Work {
+  testsupport::TempDir dir;
+  std::filesystem::path image = dir.path() / "fuzz.img";
+  std::filesystem::path c = dir.path() / "c";
+  Work() { std::filesystem::create_directory(c); }
+};
+
+Work& TheWork() {
+  static Work work;
+  return work;
+}
+
+// size: the size the directory gives the file, unless another entry of the directory bears the
+// same name (a damaged directory), which makes it unknown which of them a name opens.
+void ReadFile(DosCalls& dos, const std::string& path, std::optional<uint32_t> size) {
+  const std::optional<uint16_t> handle = dos.Open(path, fuzz::kOpenRead);
+  if (!handle) return;
+  uint64_t total = 0;
+  bool failed = false;
+  for (;;) {
+    const std::optional<std::string> piece = dos.Read(*handle, kPiece);
+    if (!piece) {
+      failed = true;
+      break;
+    }
+    if (piece->empty()) break;
+    total += piece->size();
+    if (size) fuzz::Require(total <= *size, "no file reads past its size");
+  }
+  if (size && !failed) fuzz::Require(total == *size, "a file read without an error has its size");
+
+  pc::Regs r;
+  r.bx = *handle;
+  dos.Call(fuzz::kFileTime, r);
+  r = {};
+  r.bx = *handle;
+  r.setAl(fuzz::kSeekFromEnd);
+  r = dos.Call(fuzz::kSeek, r);
+  if (size && !r.carry())
+    fuzz::Require((uint32_t(r.dx) << 16 | r.ax) == *size, "a file ends at its size");
+  dos.Close(*handle);
+}
+
+// dir ends with a backslash.
+void Walk(DosCalls& dos, const std::string& dir, size_t& budget) {
+  if (budget == 0) return;
+  --budget;
+  const std::vector<Found> entries = dos.FindAll(dir + "*.*", kSearchEverything, kMaxEntries);
+  std::map<std::string, int> named;
+  for (const Found& entry : entries) ++named[entry.name];
+  for (const Found& entry : entries) {
+    if (entry.name == "." || entry.name == "..") continue;
+    const std::string path = dir + entry.name;
+    dos.Path(fuzz::kAttributes, path);
+    if (!(entry.attributes & fuzz::kAttrDirectory)) {
+      ReadFile(dos, path, named[entry.name] == 1 ? std::optional(entry.size) : std::nullopt);
+    } else if (path.size() < kLongestWalkPath) {
+      dos.Path(fuzz::kChangeDirectory, path);
+      Walk(dos, path + "\\", budget);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Work& work = TheWork();
+  std::ofstream(work.image, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+
+  pc::MachineConfig config;
+  pc::DriveConfig a;
+  a.letter = 'A';
+  a.kind = pc::DriveKind::Diskette;
+  a.media = {pc::MediumConfig{work.image, "", true, pc::MediumKind::Image}};
+  pc::DriveConfig c;
+  c.letter = 'C';
+  c.hostDir = work.c;
+  config.drives = {a, c};
+  config.startDrive = 'C';
+  config.video = pc::VideoKind::None;  // DOS alone: a machine without video boots far faster
+  try {
+    pc::Machine machine(config);
+    DosCalls dos(machine);
+    dos.FindAll("A:\\*.*", kSearchLabel, 1);
+    pc::Regs r;
+    r.setDl(kDriveA);
+    dos.Call(fuzz::kFreeSpace, r);
+    size_t budget = kMaxDirectories;
+    Walk(dos, "A:\\", budget);
+  } catch (const pc::ProgramExit&) {
+    // The program's own end is a normal end of a run.
+  }
+  fuzz::Require(std::filesystem::is_empty(work.c), "reading a diskette writes nothing");
+  fuzz::Require(std::distance(std::filesystem::directory_iterator(work.dir.path()),
+                              std::filesystem::directory_iterator()) == 2,
+                "reading a diskette creates nothing beside the image");
+  return 0;
+}

@@ -38,15 +38,18 @@ int16_t TextBoxEnter(TextBoxControl& c) {
   f.completion = TextBoxCompletion;
   f.doneAttr = f.editAttr = ColourTable[ColourIndex(c.colour, kColourCurrent)];
   PointFieldAtCurrentLine(c);
+  // Drawn before the editor starts, which leaves the write position on its cursor.
+  TextBoxDrawLines(c, kColourCurrent);
+  if ((c.flags & kTextBoxNoScrollBar) == 0) DrawTextBoxScrollBar(c);
   const int16_t started = EditFieldStart(&f);
   if (started != kEditGoesOn) {
     st.active = nullptr;
+    if (const Dialog* d = UsedDialog(c.dialog)) ChoiceDraw(d->group, c.itemIndex, 0);
+    TextBoxDrawLines(c, kColourNormal);
     ErrorBeep();
     return started;
   }
   c.editing = 1;
-  TextBoxDrawLines(c, kColourCurrent);
-  if ((c.flags & kTextBoxNoScrollBar) == 0) DrawTextBoxScrollBar(c);
   return kEditGoesOn;
 }
 

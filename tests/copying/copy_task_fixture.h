@@ -87,11 +87,6 @@ class DistributionMachine : public installertest::InstallerMachine {
     for (int row = 0; row < installertest::kRows; ++row) text += Row(row) + "\n";
     return text;
   }
-  bool ShowsAll(std::initializer_list<const char*> lines) const {
-    for (const char* line : lines)
-      if (!Shows(line)) return false;
-    return true;
-  }
 
   // When the program next waits for a key: checks that the screen shows every one of lines, puts
   // medium into the drive (kNoMedium empties it, kKeepMedium leaves it) and presses key.

@@ -125,6 +125,27 @@ TEST_F(CopyTaskTest, CopiesEveryDisketteInTurnUnderTheStatusPanel) {
   EXPECT_TRUE(lastPanelShown);
 }
 
+// Each name and count covers the longer text shown before it.
+TEST_F(CopyTaskTest, ThePanelShowsNoRemainsOfTheFileBefore) {
+  InstallData& data = GetInstallData();
+  data.Diskettes.resize(1);
+  data.Diskettes[0].RequiredFiles.clear();
+  m.AddRequired(0, "readme.txt", "");
+  for (char c = '1'; c <= '9'; ++c) m.AddRequired(0, std::string("f") + c + ".dat", "");
+  std::string rows;
+  DosCallHook hook(m.machine(), [&](pc::Regs& regs) {
+    if (regs.ah() == copytasktest::kDosOpen && hook.PathOf(regs) == "A:\\F1.DAT")
+      rows = ScreenRows(m, 11, 15);
+  });
+  RunCopyTask(enabled);
+  EXPECT_EQ(rows,
+            "                ║  Currently copying: f1.dat                    ║\n"
+            "                ║                                               ║\n"
+            "                ║  Files on this diskette: 10                   ║\n"
+            "                ║                                               ║\n"
+            "                ║  Remaining files to copy: 9                   ║\n");
+}
+
 // Expected failures end the task with a box, clear the copy task's mark and leave the device
 // marks and the menu as they were.
 class CopyFailureTest : public CopyTaskTest {

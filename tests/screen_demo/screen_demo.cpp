@@ -1,6 +1,7 @@
 // A small DOS program for trying the host's front ends before the installer exists: it draws
 // framed windows with shadows and marked-up text through the screen library, shows the cursor,
-// and echoes the KeyCode of every key it reads until Esc ends it. It takes the host's command
+// and echoes the KeyCode of every key it reads until Esc ends it; F5 to F8 open the dialogs of
+// dialog_demo.h instead. It takes the host's command
 // line (screen_demo -A DIR -C DIR [--headless --keys ...]).
 //
 // The layout is fixed, so that tests can look for things where they belong:
@@ -8,13 +9,15 @@
 //   rows 1-24      a shaded backdrop in white on blue
 //   rows 3-11      "Windows" window, double frame and shadow, cols 4-47, black on light grey
 //   rows 3-9       "Bright" window, single frame and shadow, cols 52-75, bright white ground
-//   rows 14-20     "Keys" window, single frame and shadow, cols 4-63; the cursor waits on row 19
+//   rows 14-20     "Keys" window, single frame and shadow, cols 4-63; the dialog keys on row 18,
+//                  the cursor waits on row 19
 //   row 23         attributes a monochrome adapter shows as underline, intense and reverse
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "crt/streams.h"
+#include "dialog_demo.h"
 #include "host/host_main.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
@@ -48,6 +51,7 @@ constexpr uint16_t kCentreAlign = MakeAlign(kAlignCentre, kAlignCentre);
 // Lines inside the keys window (absolute rows) and where the cursor waits.
 constexpr int16_t kLastKeyRow = 16;
 constexpr int16_t kHistoryRow = 17;
+constexpr int16_t kDialogKeysRow = 18;
 constexpr int16_t kPromptRow = 19;
 constexpr int16_t kKeysTextCol = 6;
 constexpr int16_t kKeysTextWidth = 56;
@@ -106,6 +110,12 @@ void ShowKey(int count, KeyCode key, uint8_t scan, const std::string& history) {
   PutField(kHistoryRow, kKeysTextCol, keys, kKeysTextWidth, KeysAttr());
 }
 
+void ShowCursor() {
+  SetCursorShape(kUnderlineCursorShape);
+  SetCursorPos(uint8_t(kPromptRow), uint8_t(kKeysTextCol + 8));
+  CursorOn();
+}
+
 void DrawScreen() {
   DetectDisplay();
   SetBlink(false);
@@ -123,10 +133,9 @@ void DrawScreen() {
   for (const AttributeSample& sample : kSamples) PutStrAttr(sample.text, sample.attr);
   Open(kKeysOrigin, kKeysSize, kFrameSingle, kKeysColour);
   PutField(kLastKeyRow, kKeysTextCol, "Press keys; Esc ends.", kKeysTextWidth, KeysAttr());
+  PutField(kDialogKeysRow, kKeysTextCol, kDialogDemoKeys, kKeysTextWidth, KeysAttr());
   PutField(kPromptRow, kKeysTextCol, "Cursor:", kKeysTextWidth, KeysAttr());
-  SetCursorShape(kUnderlineCursorShape);
-  SetCursorPos(uint8_t(kPromptRow), uint8_t(kKeysTextCol + 8));
-  CursorOn();
+  ShowCursor();
 }
 
 int ScreenDemo() {
@@ -137,6 +146,11 @@ int ScreenDemo() {
     if (!PollEvent()) continue;
     const KeyCode key = GetEventKey();
     if (key == kKeyEsc) break;
+    if (IsDialogDemoKey(key)) {
+      PutField(kLastKeyRow, kKeysTextCol, RunDialogDemo(key), kKeysTextWidth, KeysAttr());
+      ShowCursor();
+      continue;
+    }
     ++count;
     history += " " + std::to_string(key);
     while (history.size() > kHistoryKeys * 4) history.erase(0, history.find(' ', 1));

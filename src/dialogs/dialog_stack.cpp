@@ -47,6 +47,18 @@ int16_t KeptFocus(const Dialog& d) {
   return d.itemCount > 0 ? int16_t(0) : kNoCurrentChoice;
 }
 
+bool IsStacked(const DialogStackModule& st, int16_t dialog) {
+  int16_t t = st.top;
+  // Every dialog is on the stack at most once, so the walk ends within the table's size.
+  for (int steps = 0; t != kNoDialog && steps < kDialogSlots; ++steps) {
+    if (t == dialog) return true;
+    const Dialog* d = UsedDialog(t);
+    if (d == nullptr) break;
+    t = d->below;
+  }
+  return false;
+}
+
 }  // namespace
 
 DialogStackModule& DialogStack() {
@@ -112,6 +124,11 @@ uint16_t DialogClose(int16_t dialog) {
     const BusyScope busy;
     TextBoxEndEdit();
     CursorOff();
+  }
+  // A dialog put on the screen without the stack covers none of the stacked ones.
+  if (!IsStacked(st, dialog)) {
+    DialogTakeDown(dialog);
+    return kDialogOk;
   }
   while (st.top != below && st.top != kNoDialog) {
     const int16_t number = st.top;

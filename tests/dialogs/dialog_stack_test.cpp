@@ -302,6 +302,19 @@ TEST_F(DialogStackTest, DestroyingAShownDialogTakesItOffTheStack) {
   EXPECT_EQ(DialogResult(lowerDialog), kDialogAccepted);
 }
 
+TEST_F(DialogStackTest, ADialogShownWithoutTheStackIsTakenDownAlone) {
+  lowerDialog = Buttons(" Lower ", 10, 3, OkAction, CancelAction, LowerClosed);
+  ASSERT_EQ(DialogOpen(lowerDialog, nullptr), kDialogOk);
+  const std::vector<uint16_t> lowerShown = m.Cells();
+  const int16_t panel = Buttons(" Panel ", 20, 12, OkAction, CancelAction, UpperClosed);
+  ASSERT_EQ(DialogShow(panel, 0), kDialogOk);
+
+  EXPECT_EQ(DialogDestroy(panel), kDialogOk);
+  EXPECT_EQ(calls, std::vector<std::string>{"upper closed"});
+  EXPECT_EQ(DialogTop(), lowerDialog);
+  EXPECT_EQ(m.Cells(), lowerShown);
+}
+
 TEST_F(DialogStackTest, TheLoopTakesNoKeyWhileNoDialogIsOpen) {
   m.Press({kKeyWordEnter});
   DialogRun();

@@ -22,8 +22,20 @@ void DrawTextBoxScrollBar(const TextBoxControl& c) {
                 c.lineCount, c.lineCount, c.colour);
 }
 
+namespace {
+
+// Every line the box may move to, split into or join from is a buffer of the caller's.
+bool HasEveryLine(const TextBoxControl& c) {
+  if (c.lines == nullptr || c.lineCount <= 0) return false;
+  for (int16_t i = 0; i < c.lineCount; ++i)
+    if (c.lines[i] == nullptr) return false;
+  return true;
+}
+
+}  // namespace
+
 int16_t TextBoxEnter(TextBoxControl& c) {
-  if (c.lines == nullptr || c.lineCount <= 0) {
+  if (!HasEveryLine(c)) {
     ErrorBeep();
     return kEditRefused;
   }

@@ -16,8 +16,9 @@ constexpr uint16_t kTextBoxPromptFlags =
 static_assert(kTextBoxPromptFlags == 0x0132);
 
 // Starts editing the box on its current line, draws its lines in the current role and its scroll
-// bar, and makes it the box being edited. A box without lines, or one whose geometry the editor
-// refuses, beeps and answers the editor's kEditRefused; otherwise kEditGoesOn.
+// bar, and makes it the box being edited. A box without lines (or with a null one among them), or
+// one whose geometry the editor refuses, beeps and answers the editor's kEditRefused; otherwise
+// kEditGoesOn.
 int16_t TextBoxEnter(TextBoxControl& control);
 // Once the edit of the box being edited has ended: forgets the box and gives its dialog and item.
 // False when no box was being edited.

@@ -255,6 +255,13 @@ TEST_F(PromptBoxTest, ClosingOrDestroyingTheDialogEndsTheEdit) {
 }
 
 TEST_F(PromptBoxTest, ABoxWithoutLinesCannotBeEntered) {
+  char* missing[] = {directory, nullptr};
+  {
+    DialogMachine fresh;
+    Open(kTextBoxPromptFlags, missing, 2);
+    EXPECT_EQ(fresh.ErrorBeeps(), 1);
+    EXPECT_EQ(EditFieldActive(), 0);
+  }
   Open(kTextBoxPromptFlags, nullptr, 0);
   EXPECT_EQ(m.ErrorBeeps(), 1);
   EXPECT_EQ(EditFieldActive(), 0);

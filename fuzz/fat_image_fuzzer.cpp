@@ -25,11 +25,14 @@ namespace {
 using fuzz::DosCalls;
 using fuzz::Found;
 
-// A damaged image may hold directories that contain their own ancestors: the walk visits at most
-// this many directories, this deep, and this many entries of each.
-constexpr size_t kMaxDirectories = 64;
-constexpr size_t kLongestWalkPath = 80;
-constexpr size_t kMaxEntries = 512;
+// A damaged image may hold directories that contain their own ancestors, and every call (each
+// find next among them) resolves its path from the root again, so the walk is held to DOS's own
+// path length and to a fixed amount of work per image: this many directories searched, entries
+// found in all and entries visited.
+constexpr size_t kMaxDirectories = 16;
+constexpr size_t kMaxFound = 128;
+constexpr size_t kMaxVisits = 64;
+constexpr size_t kLongestWalkPath = 67;  // "A:\" and 64 characters
 constexpr uint16_t kPiece = 16 * 1024;
 constexpr uint16_t kSearchEverything = 0x16;  // hidden, system and directories besides files
 constexpr uint16_t kSearchLabel = 0x08;
@@ -78,15 +81,24 @@ void ReadFile(DosCalls& dos, const std::string& path, std::optional<uint32_t> si
   dos.Close(*handle);
 }
 
+struct Budget {
+  size_t directories = kMaxDirectories;
+  size_t found = kMaxFound;
+  size_t visits = kMaxVisits;
+};
+
 // dir ends with a backslash.
-void Walk(DosCalls& dos, const std::string& dir, size_t& budget) {
-  if (budget == 0) return;
-  --budget;
-  const std::vector<Found> entries = dos.FindAll(dir + "*.*", kSearchEverything, kMaxEntries);
+void Walk(DosCalls& dos, const std::string& dir, Budget& budget) {
+  if (budget.directories == 0) return;
+  --budget.directories;
+  const std::vector<Found> entries = dos.FindAll(dir + "*.*", kSearchEverything, budget.found);
+  budget.found -= entries.size();
   std::map<std::string, int> named;
   for (const Found& entry : entries) ++named[entry.name];
   for (const Found& entry : entries) {
     if (entry.name == "." || entry.name == "..") continue;
+    if (budget.visits == 0) return;
+    --budget.visits;
     const std::string path = dir + entry.name;
     dos.Path(fuzz::kAttributes, path);
     if (!(entry.attributes & fuzz::kAttrDirectory)) {
@@ -123,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc::Regs r;
     r.setDl(kDriveA);
     dos.Call(fuzz::kFreeSpace, r);
-    size_t budget = kMaxDirectories;
+    Budget budget;
     Walk(dos, "A:\\", budget);
   } catch (const pc::ProgramExit&) {
     // The program's own end is a normal end of a run.

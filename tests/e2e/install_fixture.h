@@ -1,0 +1,101 @@
+// The real instmenu on the sample distribution, headless: the three sample diskettes copied into a
+// temporary directory (so a test may change them), a fresh drive C: holding a CONFIG.SYS that
+// loads the GSS graphics driver, and a run with a key script whose standard output, exit status
+// and last screen are kept.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "tmux_pane.h"
+
+namespace e2e {
+
+constexpr const char* kSampleConfigSys =
+    "FILES=30\r\nBUFFERS=20\r\nDEVICE=C:\\GSS\\GSSCGI.SYS /T\r\n";
+constexpr int kSampleDiskettes = 3;
+constexpr const char* kSampleLabels[kSampleDiskettes] = {"ZOLT1", "ZOLT2", "ZOLT3"};
+
+inline std::string ReadHostFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A host file's modification time in seconds since 1970.
+inline int64_t ModificationTime(const std::filesystem::path& file) {
+  struct stat info {};
+  return stat(file.c_str(), &info) == 0 ? int64_t(info.st_mtime) : -1;
+}
+
+inline void SetModificationTime(const std::filesystem::path& file, int64_t seconds) {
+  const struct timespec times[2] = {{time_t(seconds), 0}, {time_t(seconds), 0}};
+  utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+// The diskette files get times of their own, far from today and each an odd second, so that an
+// installed file shows whether it took its source's time in DOS's two-second steps.
+constexpr int64_t kFirstSourceTime = 763'914'631;  // March 1994
+constexpr int64_t kSourceTimeStep = 86'400 + 3'601;
+
+class SampleInstall {
+ public:
+  SampleInstall() {
+    int64_t time = kFirstSourceTime;
+    for (int i = 0; i < kSampleDiskettes; ++i) {
+      std::filesystem::copy(std::filesystem::path(SAMPLE_DIR) / DiskName(i), Disk(i),
+                            std::filesystem::copy_options::recursive);
+      for (const auto& entry : std::filesystem::directory_iterator(Disk(i))) {
+        SetModificationTime(entry.path(), time);
+        time += kSourceTimeStep;
+      }
+    }
+    std::filesystem::create_directory(C());
+    std::ofstream(C() / "CONFIG.SYS", std::ios::binary) << kSampleConfigSys;
+  }
+
+  static std::string DiskName(int i) { return "disk" + std::to_string(i + 1); }
+  std::filesystem::path Disk(int i) const { return tmp.path() / DiskName(i); }
+  std::filesystem::path C() const { return tmp.path() / "c"; }
+  // Where a {screen} item of a key script can write.
+  std::string ScreenFile(const std::string& name) const { return (tmp.path() / name).string(); }
+
+  // Runs instmenu headless with keys as its key script, further host options, and the program's
+  // own arguments.
+  CommandResult Run(const std::string& keys, const std::vector<std::string>& options = {},
+                    const std::vector<std::string>& programArguments = {}) {
+    std::vector<std::string> argv = {INSTMENU_PATH, "-A"};
+    for (int i = 0; i < kSampleDiskettes; ++i)
+      argv.push_back(std::string(kSampleLabels[i]) + "=" + Disk(i).string());
+    argv.insert(argv.end(), {"-C", C().string(), "--headless", "--keys", keys, "--screen",
+                             ScreenFile("last-screen.txt")});
+    argv.insert(argv.end(), options.begin(), options.end());
+    if (!programArguments.empty()) {
+      argv.push_back("--");
+      argv.insert(argv.end(), programArguments.begin(), programArguments.end());
+    }
+    return RunCommand(argv);
+  }
+
+  std::string LastScreen() const { return ReadHostFile(ScreenFile("last-screen.txt")); }
+  std::string Screen(const std::string& name) const { return ReadHostFile(ScreenFile(name)); }
+
+  testsupport::TempDir tmp;
+};
+
+// Whether a screen dump shows text on any row.
+inline bool ScreenShows(const std::string& screen, const std::string& text) {
+  return screen.find(text) != std::string::npos;
+}
+
+}  // namespace e2e

@@ -1,0 +1,115 @@
+// The ways a user can back out of the sample's installation, with the real instmenu, headless:
+// before the destination is confirmed nothing is written; after it the completion file records
+// what was done, and every cancel brings the user back to where the step started.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "install_fixture.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNotDoneOutput =
+    "\nThe installation of ZOLT 4.0 is not complete.  Run INSTMENU from\n"
+    "Program Disk 1 again to finish it: the tasks already done are remembered.\n"
+    "\nWelcome to ZOLT!  README.DOC in the ZOLT directory has the latest news,\n"
+    "and TUTORIAL.DOC takes you from 0% to 100% in one afternoon.\n\n\n";
+// Welcome, the three answers (with the directory created) and the confirmation.
+constexpr const char* kToTheMainMenu = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+constexpr const char* kSourceQuestion = "Which drive should be used as the source drive?";
+constexpr const char* kNotDoneTasks =
+    "Vorlan Installation Completion File V2.10\r\n"
+    "F-Option 0\r\nF-Option 1\r\nF-Option 2\r\nF-Option 3\r\nF-Option 4\r\nF-Option 5\r\n"
+    "F-config.sys mods\r\nPointing: None\r\nDisplay:  None\r\n";
+
+// A key script in which "{screen}" stands for a screen dump into the run's file "seen".
+std::string Keys(const SampleInstall& run, const std::string& script) {
+  std::string keys = script;
+  const std::string mark = "{screen}";
+  const size_t at = keys.find(mark);
+  if (at != std::string::npos)
+    keys.replace(at, mark.size(), "{screen " + run.ScreenFile("seen") + "}");
+  return keys;
+}
+
+TEST(SampleCancel, BeforeTheDestinationIsConfirmedNothingIsWritten) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    const char* seen;  // on the screen where "{screen}" stands
+  } cases[] = {
+      {"Cancel on the welcome screen", "{Esc}", nullptr},
+      {"Esc at the source drive", "{Enter}{Esc}", nullptr},
+      {"Esc at the destination drive", "{Enter}{Enter}{Esc}{screen}{Esc}", kSourceQuestion},
+      {"Esc at the directory", "{Enter}{Enter}{Enter}{Esc}{screen}{Esc}", kSourceQuestion},
+      {"Esc at the confirmation", "{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}{screen}{Esc}",
+       kSourceQuestion},
+  };
+  for (const Case& c : cases) {
+    SampleInstall run;
+    const CommandResult result = run.Run(Keys(run, c.keys));
+    EXPECT_EQ(result.status, 0) << c.what << "\n" << run.LastScreen();
+    EXPECT_EQ(result.output, kNotDoneOutput) << c.what;
+    if (c.seen) {
+      EXPECT_TRUE(ScreenShows(run.Screen("seen"), c.seen)) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(run.C() / "ZOLT" / "WHATDONE")) << c.what;
+    EXPECT_EQ(ReadHostFile(run.C() / "CONFIG.SYS"), kSampleConfigSys) << c.what;
+  }
+}
+
+TEST(SampleCancel, AfterTheConfirmationEachCancelReturnsToTheMainMenu) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    const char* seen;
+    std::vector<const char*> present, absent;  // below C:\ZOLT
+  } cases[] = {
+      {"Esc in the main menu, then at the exit question",
+       "{Esc}{Esc}{screen}{Esc}{Enter}",
+       "Main Menu",
+       {"ZOLT.INI"},
+       {"ZOLT.EXE"}},
+      {"Esc in a device menu",
+       "{Down}{Enter}{Esc}{screen}{Enter}{Esc}{Enter}",
+       "has been cancelled at your request.",
+       {"ZOLT.INI"},
+       {"ZSERMO.SYS"}},
+      {"Esc at a diskette prompt",
+       "{Enter}{Esc}{screen}{Esc}{Enter}",
+       "Main Menu",
+       {"ZOLT.EXE", "GSSCGI.SYS"},
+       {"ZOLT.HLP"}},
+      // Keyboard polls of the copy: one before each file and one after each 16 KB piece.
+      {"Esc between two files",
+       "{Enter}{poll 12}{Esc}{screen}{Esc}{Enter}",
+       "Main Menu",
+       {"ZOLT.EXE"},
+       {"README.DOC"}},
+      {"Esc during a file",
+       "{Enter}{poll 3}{Esc}{screen}{Enter}{Esc}{Enter}",
+       "Copying halted at your request.",
+       {"ZOLT.INI"},
+       {"ZOLT.EXE", "README.DOC"}},
+  };
+  for (const Case& c : cases) {
+    SampleInstall run;
+    const CommandResult result = run.Run(Keys(run, std::string(kToTheMainMenu) + c.keys));
+    EXPECT_EQ(result.status, 0) << c.what << "\n" << run.LastScreen();
+    EXPECT_EQ(result.output, kNotDoneOutput) << c.what;
+    EXPECT_TRUE(ScreenShows(run.Screen("seen"), c.seen)) << c.what << "\n" << run.Screen("seen");
+    for (const char* name : c.present)
+      EXPECT_TRUE(fs::exists(run.C() / "ZOLT" / name)) << c.what << ": " << name;
+    for (const char* name : c.absent)
+      EXPECT_FALSE(fs::exists(run.C() / "ZOLT" / name)) << c.what << ": " << name;
+    EXPECT_EQ(ReadHostFile(run.C() / "ZOLT" / "WHATDONE"), kNotDoneTasks) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace e2e

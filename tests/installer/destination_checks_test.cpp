@@ -99,6 +99,22 @@ TEST(ValidateDirectory, ReportsADirectoryThatCannotBeCreated) {
   }
 }
 
+TEST(ValidateDirectory, ATypedPathNeverLeadsOutOfTheDrive) {
+  installertest::InstallerMachine m;
+  m.Boot();
+  SetUpScreen();
+  char* dir = GetInstallData().DestDir;
+  std::strcpy(dir, "..\\..\\OUTSIDE");
+  BoxAnswers boxes{m};
+  boxes.Expect("Do you wish to create it?", kKeyEnter);
+  boxes.Expect("cannot be created.", kKeyEnter);
+  EXPECT_EQ(ValidateDirectory(dir), 0);
+  EXPECT_EQ(boxes.seen, 2);
+  EXPECT_TRUE(fs::is_empty(m.c.path()));
+  EXPECT_FALSE(fs::exists(m.c.path().parent_path() / "OUTSIDE"));
+  EXPECT_FALSE(fs::exists(m.c.path().parent_path().parent_path() / "OUTSIDE"));
+}
+
 TEST(ValidateDirectory, JudgesAnExistingDirectoryByWhatItHolds) {
   struct Case {
     const char* file;  // in C:\ZOLT40, or null

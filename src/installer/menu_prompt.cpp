@@ -32,6 +32,8 @@ constexpr uint16_t kFirstHeaderSlot = 2;
 constexpr int16_t kFirstHeaderRow = 2;
 
 constexpr const char* kListName = "Menu";
+// DialogSetFocus enters the list at once, as if the user had chosen it.
+constexpr int16_t kEnterList = 1;
 constexpr const char* kArrowsHelp =
     "Use the arrow keys to highlight the desired option and press 'Enter'.";
 constexpr const char* kEscHelp = "Press the 'Esc' key to exit this menu.";
@@ -86,7 +88,7 @@ int16_t MenuPrompt(const char* title, const char* const* headers, const char* co
                headers[i]);
 
   DialogOpen(d, nullptr);
-  DialogSetFocus(d, kListName, 1);
+  DialogSetFocus(d, kListName, kEnterList);
   DialogSetListRow(d, kListName, initial);
   DialogRun();
   const int16_t chosen = int16_t(DialogGetValue(d, kListName));

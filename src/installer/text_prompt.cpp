@@ -32,6 +32,10 @@ constexpr int16_t kFieldBoxFrame = 2;
 constexpr int16_t kFieldLines = 1;
 
 constexpr const char* kFieldName = "TEXTBOX";
+// DialogSetFocus enters the field at once, as if the user had chosen it.
+constexpr int16_t kEnterField = 1;
+// An action value that keeps the dialog open.
+constexpr int16_t kStayOpen = 0;
 // The Enter key drawn as a left arrow, a line and a corner.
 constexpr const char* kHelpLine =
     "Type your answer and press 'Enter' (\x11\xC4\xD9). Press the 'Esc' key to exit.";
@@ -60,8 +64,8 @@ int16_t FieldAction() {
   const int16_t answer = state.validator(state.lines[0]);
   switch (answer) {
     case kValidatorRefuse:
-      DialogSetFocus(state.dialog, kFieldName, 1);
-      return 0;
+      DialogSetFocus(state.dialog, kFieldName, kEnterField);
+      return kStayOpen;
     case kValidatorAccept:
       return DialogAcceptAction();
     case kValidatorCancel:
@@ -105,7 +109,7 @@ char* TextPrompt(const char* title, const char* const* lines, int16_t width, con
   // drive asked for the installation disk on the way out).
   const std::string before = buffer;
   DialogOpen(d, nullptr);
-  DialogSetFocus(d, kFieldName, 1);
+  DialogSetFocus(d, kFieldName, kEnterField);
   DialogRun();
   DialogDestroy(d);
   if (DialogResult(d) != kDialogCancelled) return buffer;

@@ -122,7 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool wholeScreen = topLeft.row == 0 && topLeft.col == 0 &&
                              bottomRight.row == kScreenRows - 1 &&
                              bottomRight.col == kScreenColumns - 1;
-    if (wholeScreen && row >= 0 && row < kScreenRows && col >= 0 && col + width <= kScreenColumns)
+    // A text starts on the screen to fit: even an empty one at column 80 starts right of it.
+    const bool fits = row >= 0 && row < kScreenRows && col >= 0 && col < kScreenColumns &&
+                      col + width <= kScreenColumns;
+    if (wholeScreen && fits)
       fuzz::Require(result == kPutWhole, "a text that fits is written whole");
   }
   return 0;

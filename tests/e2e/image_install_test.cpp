@@ -91,6 +91,22 @@ std::map<std::string, std::string> TreeBelow(const fs::path& dir) {
   return files;
 }
 
+// The same files below both directories, each with the same bytes; a difference is reported by
+// the file's name, since most of the sample's files are binary.
+void ExpectSameTree(const fs::path& dir, const fs::path& reference) {
+  const std::map<std::string, std::string> files = TreeBelow(dir);
+  const std::map<std::string, std::string> expected = TreeBelow(reference);
+  for (const auto& [name, contents] : expected) {
+    const auto found = files.find(name);
+    EXPECT_TRUE(found != files.end()) << "missing " << name;
+    if (found != files.end()) {
+      EXPECT_TRUE(found->second == contents) << "different " << name;
+    }
+  }
+  for (const auto& [name, contents] : files)
+    EXPECT_EQ(expected.count(name), 1u) << "unexpected " << name;
+}
+
 // The files the installation copies, by their place below C:\ and the sample file they come from.
 struct Copied {
   const char* dest;
@@ -118,11 +134,11 @@ TEST(SampleImageInstall, TheShippedKeyScriptInstallsWhatItInstallsFromDirectorie
   EXPECT_EQ(result.output, reference.output);
   EXPECT_NE(result.output.find("ZOLT 4.0 is installed.  Type ZOLT to start it."), std::string::npos)
       << result.output;
-  EXPECT_EQ(TreeBelow(images.C()), TreeBelow(directories.C()));
+  ExpectSameTree(images.C(), directories.C());
 
   for (const Copied& f : kCopiedFiles) {
     const fs::path installed = images.C() / f.dest;
-    EXPECT_EQ(ReadHostFile(installed), ReadHostFile(fs::path(SAMPLE_DIR) / f.source)) << f.dest;
+    EXPECT_TRUE(ReadHostFile(installed) == ReadHostFile(fs::path(SAMPLE_DIR) / f.source)) << f.dest;
     EXPECT_EQ(ModificationTime(installed), images.SourceTime(f.source) / 2 * 2) << f.dest;
   }
 }

@@ -52,6 +52,14 @@ uint16_t WordAt(const uint8_t* bytes, uint16_t offset) {
   return uint16_t(bytes[offset] | (bytes[offset + 1] << 8));
 }
 
+// A failed search: its error is stored, and the end of the search (18) is no error.
+void EndSearch(const pc::Regs& r) {
+  SetDosError(r.ax);
+  if (DosErrorCode() == uint16_t(pc::DosError::NoMoreFiles)) SetDosError(0);
+}
+
+}  // namespace
+
 pc::FarPtr GetDta() {
   pc::Regs r;
   r.setAh(crt::kDosGetDta);
@@ -67,22 +75,12 @@ void SetDta(pc::FarPtr dta) {
   DosCall(&r, &r);
 }
 
-// One DOS call with the transfer area pointed at area for its duration only, so callers' own
-// transfer areas are never disturbed.
 void CallWithDta(pc::FarPtr area, pc::Regs* regs) {
   const pc::FarPtr previous = GetDta();
   SetDta(area);
   DosCall(regs, regs);
   SetDta(previous);
 }
-
-// A failed search: its error is stored, and the end of the search (18) is no error.
-void EndSearch(const pc::Regs& r) {
-  SetDosError(r.ax);
-  if (DosErrorCode() == uint16_t(pc::DosError::NoMoreFiles)) SetDosError(0);
-}
-
-}  // namespace
 
 int IsDirectory(const char* drive, const char* dir) {
   char path[kMaxPath];

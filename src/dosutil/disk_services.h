@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pc/regs.h"
+
 // The buffer ReadVolumeLabel fills: 11 characters and the NUL.
 constexpr int kVolumeLabelBytes = 12;
 constexpr int kVolumeLabelFound = 0;
@@ -26,6 +28,13 @@ struct DiskFreeInfo {
 
 // 1 when drive + dir (the root when dir is empty) is a directory with no other attribute bit
 // set, else 0.
+// DOS's disk transfer address (functions 2Fh and 1Ah).
+pc::FarPtr GetDta();
+void SetDta(pc::FarPtr dta);
+// One DOS call with the transfer area pointed at area for its duration only, so callers' own
+// transfer areas are never disturbed.
+void CallWithDta(pc::FarPtr area, pc::Regs* regs);
+
 int IsDirectory(const char* drive, const char* dir);
 // Selects the drive of path (when it has one) and makes the rest the current directory; a
 // trailing backslash may be removed from path. 0, kChangeDriveAbsent, or the negated DOS error.

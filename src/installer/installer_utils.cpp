@@ -8,6 +8,7 @@
 #include "dialogs/dialog_model.h"
 #include "dialogs/dialog_stack.h"
 #include "dialogs/message_box.h"
+#include "dosutil/disk_services.h"
 #include "dosutil/system_services.h"
 #include "installer/installer_settings.h"
 #include "pc/dos/file_search.h"
@@ -39,21 +40,6 @@ struct UtilsState {
 
 UtilsState& State() {
   return crt::ModuleState<UtilsState>();
-}
-
-pc::FarPtr CurrentDta() {
-  pc::Regs regs;
-  regs.setAh(crt::kDosGetDta);
-  DosCall(&regs, &regs);
-  return pc::FarPtr{regs.es, regs.bx};
-}
-
-void SetDta(pc::FarPtr area) {
-  pc::Regs regs;
-  regs.setAh(crt::kDosSetDta);
-  regs.ds = area.seg;
-  regs.dx = area.off;
-  DosCall(&regs, &regs);
 }
 
 }  // namespace
@@ -122,14 +108,11 @@ int16_t FileFound(const char* path) {
   const pc::FarPtr name = crt::PathToFar(path);
   if (name.IsNull()) return 0;
   // The search answers in a transfer area of its own, so the caller's is never disturbed.
-  const pc::FarPtr previous = CurrentDta();
-  SetDta(State().searchArea);
   pc::Regs regs;
   regs.setAh(crt::kDosFindFirst);
   regs.cx = kFindReadOnly;
   regs.ds = name.seg;
   regs.dx = name.off;
-  DosCall(&regs, &regs);
-  SetDta(previous);
+  CallWithDta(State().searchArea, &regs);
   return regs.carry() ? 0 : 1;
 }

@@ -3,13 +3,19 @@
 # (budget: at least 0.8 of cp's speed). The file set mixes many small files, some of medium size
 # and a few large ones, some megabytes in all; each side copies it ROUNDS times into a fresh
 # directory, alternating, and the best round of each counts. Every copy is checked byte for byte.
-# Usage: bench/copy_bench.sh [ROUNDS]   (default 5)
+# SET picks the files: mixed (the default) or one of its kinds alone: small, medium, large.
+# Usage: bench/copy_bench.sh [ROUNDS] [SET]   (default 5 mixed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rounds=${1:-5}
-build=build-copy-bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINSTMENU_TESTS=OFF >/dev/null
+set_name=${2:-mixed}
+case "$set_name" in
+  mixed | small | medium | large) ;;
+  *) echo "unknown file set: $set_name (mixed, small, medium, large)" >&2; exit 2 ;;
+esac
+build=build-bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target copying >"$build/bench-build.log" 2>&1 ||
   { cat "$build/bench-build.log" >&2; exit 1; }
 libs=()
@@ -22,10 +28,17 @@ c++ -std=c++20 -O3 -DNDEBUG -Wall -Wextra -Werror -Isrc bench/copy_bench.cpp "${
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/disk"
+wants() { [ "$set_name" = mixed ] || [ "$set_name" = "$1" ]; }
 # Many small files, some medium ones and a few large ones, with 8.3 names.
-for i in $(seq -w 1 200); do head -c $(( (RANDOM % 8 + 1) * 1024 )) /dev/urandom >"$work/disk/S$i.DAT"; done
-for i in $(seq -w 1 10); do head -c $(( 100 * 1024 + RANDOM * 4 )) /dev/urandom >"$work/disk/M$i.DAT"; done
-for i in 1 2 3; do head -c $(( 2 * 1024 * 1024 + i )) /dev/urandom >"$work/disk/LARGE$i.BIN"; done
+if wants small; then
+  for i in $(seq -w 1 200); do head -c $(( (RANDOM % 8 + 1) * 1024 )) /dev/urandom >"$work/disk/S$i.DAT"; done
+fi
+if wants medium; then
+  for i in $(seq -w 1 10); do head -c $(( 100 * 1024 + RANDOM * 4 )) /dev/urandom >"$work/disk/M$i.DAT"; done
+fi
+if wants large; then
+  for i in 1 2 3; do head -c $(( 2 * 1024 * 1024 + i )) /dev/urandom >"$work/disk/LARGE$i.BIN"; done
+fi
 total=$(du -sb "$work/disk" | cut -f1)
 files=$(ls "$work/disk" | wc -l)
 
@@ -45,8 +58,8 @@ for round in $(seq "$rounds"); do
   best_inst=$(awk -v a="$t_inst" -v b="$best_inst" 'BEGIN { print (b == "" || a < b) ? a : b }')
 done
 
-awk -v n="$files" -v bytes="$total" -v cp="$best_cp" -v inst="$best_inst" 'BEGIN {
-  printf "files:             %d, %.1f MB\n", n, bytes / 1048576
+awk -v n="$files" -v set="$set_name" -v bytes="$total" -v cp="$best_cp" -v inst="$best_inst" 'BEGIN {
+  printf "files:             %d (%s), %.1f MB\n", n, set, bytes / 1048576
   printf "cp:                %.3f s (%.0f MB/s)\n", cp, bytes / 1048576 / cp
   printf "InstFileCopy:      %.3f s (%.0f MB/s)\n", inst, bytes / 1048576 / inst
   printf "speed ratio:       %.2f of cp (budget 0.8)\n", cp / inst

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "pc/dos/host_directory_medium.h"
 #include "pc/dos/kernel.h"
 #include "pc/machine.h"
 
@@ -70,7 +71,13 @@ Drive* DosFileSystem::DriveOf(char letter) const {
 
 bool DosFileSystem::InsertMedium(char letter, int index) {
   Drive* d = DriveOf(letter);
-  return d && d->Insert(index);
+  if (!d) return false;
+  // Nothing read from a disk outlives its stay in the drive: a disk put back is read afresh.
+  Medium* out = d->medium();
+  if (!d->Insert(index)) return false;
+  for (Medium* m : {out, d->medium()})
+    if (auto* host = dynamic_cast<HostDirectoryMedium*>(m)) host->ForgetListings();
+  return true;
 }
 
 int DosFileSystem::InsertedMedium(char letter) const {

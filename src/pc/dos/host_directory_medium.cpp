@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <strings.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -11,7 +10,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <set>
 
 namespace pc {
 
@@ -41,14 +39,38 @@ DosError FromErrno(int error, DosError otherwise) {
   }
 }
 
-std::vector<std::string> HostNames(const std::string& dirPath) {
+// The host names of a directory that could be DOS names, in byte order.
+std::vector<std::string> CandidateNames(const std::string& dirPath) {
   std::vector<std::string> names;
   DIR* dir = opendir(dirPath.c_str());
   if (!dir) return names;
-  while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
+  while (dirent* e = readdir(dir))
+    if (DosNameOfHostName(e->d_name)) names.emplace_back(e->d_name);
   closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Inserts name into names, kept in byte order, unless it is there already; returns where.
+std::optional<size_t> InsertSorted(std::vector<std::string>& names, const std::string& name) {
+  auto at = std::lower_bound(names.begin(), names.end(), name);
+  if (at != names.end() && *at == name) return std::nullopt;
+  size_t index = size_t(at - names.begin());
+  names.insert(at, name);
+  return index;
+}
+
+// Removes name from names, kept in byte order; returns where it was.
+std::optional<size_t> EraseSorted(std::vector<std::string>& names, const std::string& name) {
+  auto at = std::lower_bound(names.begin(), names.end(), name);
+  if (at == names.end() || *at != name) return std::nullopt;
+  size_t index = size_t(at - names.begin());
+  names.erase(at);
+  return index;
 }
 
 MediumEntry ToMediumEntry(const std::string& name, const struct stat& info) {
@@ -155,7 +177,7 @@ bool HostDirectoryMedium::InsideRoot(const std::string& realPath) const {
 }
 
 std::optional<HostDirectoryMedium::HostEntry> HostDirectoryMedium::RootEntry() const {
-  HostEntry root{"", root_, root_, {}};
+  HostEntry root{"", "", root_, root_, {}};
   if (stat(root_.c_str(), &root.info) != 0 || !S_ISDIR(root.info.st_mode)) return std::nullopt;
   return root;
 }
@@ -164,7 +186,7 @@ std::optional<HostDirectoryMedium::HostEntry> HostDirectoryMedium::Visible(
     const std::string& dirPath, const std::string& hostName) const {
   std::optional<std::string> dosName = DosNameOfHostName(hostName);
   if (!dosName) return std::nullopt;
-  HostEntry entry{*dosName, dirPath + "/" + hostName, "", {}};
+  HostEntry entry{*dosName, hostName, dirPath + "/" + hostName, "", {}};
   if (lstat(entry.entryPath.c_str(), &entry.info) != 0) return std::nullopt;
   entry.hostPath = entry.entryPath;
   if (S_ISLNK(entry.info.st_mode)) {
@@ -178,27 +200,81 @@ std::optional<HostDirectoryMedium::HostEntry> HostDirectoryMedium::Visible(
   return entry;
 }
 
-std::optional<HostDirectoryMedium::HostEntry> HostDirectoryMedium::Lookup(
-    const HostEntry& dir, const std::string& dosName) const {
-  for (const std::string& name : HostNames(dir.hostPath)) {
-    if (DosUpper(name) != dosName) continue;
-    if (auto entry = Visible(dir.hostPath, name)) return entry;
+const HostDirectoryMedium::Listing& HostDirectoryMedium::ListingOf(const HostEntry& dir) {
+  const DirectoryKey key{dir.info.st_dev, dir.info.st_ino};
+  auto kept = listings_.find(key);
+  if (kept != listings_.end() && SameTime(kept->second.modified, dir.info.st_mtim) &&
+      SameTime(kept->second.changed, dir.info.st_ctim))
+    return kept->second;
+  // The times are those from before the names are read: a change while they are read makes the
+  // listing look older than it is, never newer, so it is read again next time.
+  Listing listing{dir.info.st_mtim, dir.info.st_ctim, CandidateNames(dir.hostPath), {}, {}};
+  ++listingsRead_;
+  listing.dosNames.reserve(listing.hostNames.size());
+  for (const std::string& name : listing.hostNames) {
+    listing.dosNames.push_back(DosUpper(name));
+    listing.byDosName[listing.dosNames.back()].push_back(name);
   }
+  return listings_.insert_or_assign(key, std::move(listing)).first->second;
+}
+
+void HostDirectoryMedium::Changed(const HostEntry& dir, const std::string& removed,
+                                  const std::string& added) {
+  auto kept = listings_.find(DirectoryKey{dir.info.st_dev, dir.info.st_ino});
+  if (kept == listings_.end()) return;
+  Listing& listing = kept->second;
+  struct stat now;
+  // The new times are read after the change: another program's change in between would be
+  // taken for part of this one, the same blind spot as a change within one tick of the host's
+  // clock.
+  if (!SameTime(listing.modified, dir.info.st_mtim) ||
+      !SameTime(listing.changed, dir.info.st_ctim) || stat(dir.hostPath.c_str(), &now) != 0 ||
+      now.st_dev != dir.info.st_dev || now.st_ino != dir.info.st_ino) {
+    listings_.erase(kept);
+    return;
+  }
+  if (!removed.empty()) {
+    if (std::optional<size_t> at = EraseSorted(listing.hostNames, removed)) {
+      std::string dosName = std::move(listing.dosNames[*at]);
+      listing.dosNames.erase(listing.dosNames.begin() + ptrdiff_t(*at));
+      std::vector<std::string>& named = listing.byDosName[dosName];
+      EraseSorted(named, removed);
+      if (named.empty()) listing.byDosName.erase(dosName);
+    }
+  }
+  if (!added.empty() && DosNameOfHostName(added)) {
+    if (std::optional<size_t> at = InsertSorted(listing.hostNames, added)) {
+      std::string dosName = DosUpper(added);
+      listing.dosNames.insert(listing.dosNames.begin() + ptrdiff_t(*at), dosName);
+      InsertSorted(listing.byDosName[dosName], added);
+    }
+  }
+  listing.modified = now.st_mtim;
+  listing.changed = now.st_ctim;
+}
+
+std::optional<HostDirectoryMedium::HostEntry> HostDirectoryMedium::Lookup(
+    const HostEntry& dir, const std::string& dosName) {
+  const Listing& listing = ListingOf(dir);
+  auto named = listing.byDosName.find(dosName);
+  if (named == listing.byDosName.end()) return std::nullopt;
+  for (const std::string& hostName : named->second)
+    if (auto entry = Visible(dir.hostPath, hostName)) return entry;
   return std::nullopt;
 }
 
-std::vector<HostDirectoryMedium::HostEntry> HostDirectoryMedium::ListHost(
-    const HostEntry& dir) const {
+std::vector<HostDirectoryMedium::HostEntry> HostDirectoryMedium::ListHost(const HostEntry& dir) {
   std::vector<HostEntry> entries;
-  std::set<std::string> taken;
-  for (const std::string& name : HostNames(dir.hostPath)) {
-    std::optional<HostEntry> entry = Visible(dir.hostPath, name);
-    if (entry && taken.insert(entry->dosName).second) entries.push_back(std::move(*entry));
+  const Listing& listing = ListingOf(dir);
+  for (size_t i = 0; i < listing.hostNames.size(); ++i) {
+    if (!FirstVisible(dir.hostPath, listing, i)) continue;
+    if (auto entry = Visible(dir.hostPath, listing.hostNames[i]))
+      entries.push_back(std::move(*entry));
   }
   return entries;
 }
 
-DosResult<HostDirectoryMedium::HostEntry> HostDirectoryMedium::Resolve(const DosPath& path) const {
+DosResult<HostDirectoryMedium::HostEntry> HostDirectoryMedium::Resolve(const DosPath& path) {
   std::optional<HostEntry> current = RootEntry();
   if (!current) return DosError::PathNotFound;
   for (size_t i = 0; i < path.size(); ++i) {
@@ -209,8 +285,7 @@ DosResult<HostDirectoryMedium::HostEntry> HostDirectoryMedium::Resolve(const Dos
   return *current;
 }
 
-DosResult<HostDirectoryMedium::HostEntry> HostDirectoryMedium::ResolveParent(
-    const DosPath& path) const {
+DosResult<HostDirectoryMedium::HostEntry> HostDirectoryMedium::ResolveParent(const DosPath& path) {
   if (path.empty()) return DosError::AccessDenied;
   DosResult<HostEntry> parent = Resolve(DosPath(path.begin(), path.end() - 1));
   if (!parent.ok()) return DosError::PathNotFound;
@@ -218,12 +293,20 @@ DosResult<HostDirectoryMedium::HostEntry> HostDirectoryMedium::ResolveParent(
   return parent;
 }
 
-bool HostDirectoryMedium::Shadowed(const std::string& dirPath,
-                                   const std::vector<std::string>& names, size_t index,
-                                   const std::string& dosName) const {
-  for (size_t i = 0; i < index; ++i)
-    if (strcasecmp(names[i].c_str(), dosName.c_str()) == 0 && Visible(dirPath, names[i]))
-      return true;
+DosResult<HostDirectoryMedium::Located> HostDirectoryMedium::Locate(const DosPath& path) {
+  DosResult<HostEntry> parent = ResolveParent(path);
+  if (!parent.ok()) return parent.error();
+  std::optional<HostEntry> entry = Lookup(*parent, path.back());
+  if (!entry) return DosError::FileNotFound;
+  return Located{std::move(*parent), std::move(*entry)};
+}
+
+bool HostDirectoryMedium::FirstVisible(const std::string& dirPath, const Listing& listing,
+                                       size_t index) const {
+  for (const std::string& earlier : listing.byDosName.at(listing.dosNames[index])) {
+    if (earlier == listing.hostNames[index]) return true;
+    if (Visible(dirPath, earlier)) return false;
+  }
   return false;
 }
 
@@ -233,13 +316,11 @@ DosResult<std::optional<ScannedEntry>> HostDirectoryMedium::Scan(const DosPath& 
                                                                  const EntryFilter& accepted) {
   DosResult<HostEntry> dir = Resolve(directory);
   if (!dir.ok() || !S_ISDIR(dir->info.st_mode)) return DosError::PathNotFound;
-  // A position is an index into the sorted host names, seen or not.
-  std::vector<std::string> names = HostNames(dir->hostPath);
-  for (size_t i = from; i < names.size(); ++i) {
-    std::optional<std::string> dosName = DosNameOfHostName(names[i]);
-    if (!dosName || !wanted(*dosName)) continue;
-    std::optional<HostEntry> entry = Visible(dir->hostPath, names[i]);
-    if (!entry || Shadowed(dir->hostPath, names, i, *dosName)) continue;
+  const Listing& listing = ListingOf(*dir);
+  for (size_t i = from; i < listing.hostNames.size(); ++i) {
+    if (!wanted(listing.dosNames[i])) continue;
+    std::optional<HostEntry> entry = Visible(dir->hostPath, listing.hostNames[i]);
+    if (!entry || !FirstVisible(dir->hostPath, listing, i)) continue;
     MediumEntry found = ToMediumEntry(entry->dosName, entry->info);
     if (accepted(found)) return std::optional<ScannedEntry>(ScannedEntry{found, i});
   }
@@ -274,6 +355,7 @@ DosResult<std::unique_ptr<MediumFile>> HostDirectoryMedium::Create(const DosPath
     // the root, say) is refused rather than followed or replaced.
     std::string hostPath = parent->hostPath + "/" + path.back();
     fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+    if (fd >= 0) Changed(*parent, "", path.back());
   }
   if (fd < 0) return FromErrno(errno, DosError::AccessDenied);
   return std::unique_ptr<MediumFile>(new HostFile(fd, writeProtected_, dataCalls_));
@@ -281,29 +363,37 @@ DosResult<std::unique_ptr<MediumFile>> HostDirectoryMedium::Create(const DosPath
 
 DosStatus HostDirectoryMedium::Delete(const DosPath& path) {
   if (writeProtected_) return DosError::WriteProtected;
-  DosResult<HostEntry> entry = Resolve(path);
-  if (!entry.ok()) return entry.error();
-  if (!S_ISREG(entry->info.st_mode)) return DosError::AccessDenied;
-  if (unlink(entry->entryPath.c_str()) != 0) return FromErrno(errno, DosError::AccessDenied);
+  DosResult<Located> found = Locate(path);
+  if (!found.ok()) return found.error();
+  if (!S_ISREG(found->entry.info.st_mode)) return DosError::AccessDenied;
+  if (unlink(found->entry.entryPath.c_str()) != 0) return FromErrno(errno, DosError::AccessDenied);
+  Changed(found->parent, found->entry.hostName, "");
   return {};
 }
 
 DosStatus HostDirectoryMedium::Rename(const DosPath& from, const DosPath& to) {
   if (writeProtected_) return DosError::WriteProtected;
-  DosResult<HostEntry> source = Resolve(from);
+  DosResult<Located> source = Locate(from);
   if (!source.ok()) return source.error();
   DosResult<HostEntry> parent = ResolveParent(to);
   if (!parent.ok()) return parent.error();
   if (Lookup(*parent, to.back())) return DosError::AccessDenied;
+  const std::string& entryPath = source->entry.entryPath;
   std::string target = parent->hostPath + "/" + to.back();
-  if (renameat2(AT_FDCWD, source->entryPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) !=
-      0) {
+  if (renameat2(AT_FDCWD, entryPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL) return FromErrno(errno, DosError::AccessDenied);
     // A host file system without the no-replace flag: make sure nothing is in the way.
     struct stat info;
     if (lstat(target.c_str(), &info) == 0) return DosError::AccessDenied;
-    if (rename(source->entryPath.c_str(), target.c_str()) != 0)
+    if (rename(entryPath.c_str(), target.c_str()) != 0)
       return FromErrno(errno, DosError::AccessDenied);
+  }
+  const HostEntry& fromDir = source->parent;
+  if (fromDir.info.st_dev == parent->info.st_dev && fromDir.info.st_ino == parent->info.st_ino) {
+    Changed(*parent, source->entry.hostName, to.back());
+  } else {
+    Changed(fromDir, source->entry.hostName, "");
+    Changed(*parent, "", to.back());
   }
   return {};
 }
@@ -316,16 +406,19 @@ DosStatus HostDirectoryMedium::MakeDirectory(const DosPath& path) {
   std::string hostPath = parent->hostPath + "/" + path.back();
   if (mkdir(hostPath.c_str(), kNewDirectoryMode) != 0)
     return FromErrno(errno, DosError::AccessDenied);
+  Changed(*parent, "", path.back());
   return {};
 }
 
 DosStatus HostDirectoryMedium::RemoveDirectory(const DosPath& path) {
   if (writeProtected_) return DosError::WriteProtected;
   if (path.empty()) return DosError::AccessDenied;
-  DosResult<HostEntry> entry = Resolve(path);
-  if (!entry.ok()) return DosError::PathNotFound;
-  if (!S_ISDIR(entry->info.st_mode)) return DosError::PathNotFound;
-  if (rmdir(entry->entryPath.c_str()) != 0) return FromErrno(errno, DosError::AccessDenied);
+  DosResult<Located> found = Locate(path);
+  if (!found.ok()) return DosError::PathNotFound;
+  if (!S_ISDIR(found->entry.info.st_mode)) return DosError::PathNotFound;
+  if (rmdir(found->entry.entryPath.c_str()) != 0) return FromErrno(errno, DosError::AccessDenied);
+  listings_.erase(DirectoryKey{found->entry.info.st_dev, found->entry.info.st_ino});
+  Changed(found->parent, found->entry.hostName, "");
   return {};
 }
 
@@ -348,10 +441,9 @@ DosResult<MediumSpace> HostDirectoryMedium::Space() {
   return MediumSpace{uint64_t(fs.f_blocks) * fs.f_frsize, uint64_t(fs.f_bavail) * fs.f_frsize};
 }
 
-uint64_t HostDirectoryMedium::BytesBelow(const HostEntry& dir,
-                                         std::vector<std::pair<dev_t, ino_t>>& seen) const {
+uint64_t HostDirectoryMedium::BytesBelow(const HostEntry& dir, std::vector<DirectoryKey>& seen) {
   // A link back up the tree must not make the walk endless.
-  std::pair<dev_t, ino_t> id{dir.info.st_dev, dir.info.st_ino};
+  DirectoryKey id{dir.info.st_dev, dir.info.st_ino};
   if (std::find(seen.begin(), seen.end(), id) != seen.end()) return 0;
   seen.push_back(id);
   uint64_t total = 0;
@@ -363,7 +455,7 @@ uint64_t HostDirectoryMedium::BytesBelow(const HostEntry& dir,
 uint64_t HostDirectoryMedium::BytesInUse() {
   std::optional<HostEntry> root = RootEntry();
   if (!root) return 0;
-  std::vector<std::pair<dev_t, ino_t>> seen;
+  std::vector<DirectoryKey> seen;
   return BytesBelow(*root, seen);
 }
 

@@ -6,14 +6,26 @@
 // or a directory, when a symbolic link leads to one of those inside the root, and when no earlier
 // entry (in byte order of the host names) already has that DOS name. Everything else is absent.
 // New entries get the upper-case DOS name and never follow a link.
+//
+// Listing a host directory is what a lookup costs, so the medium keeps, per host directory, the
+// host names that bear a valid DOS name. A listing is used only while the directory still has the
+// device, inode and modification and change times it had when it was read, so a change by anyone
+// else is seen at the next lookup. The medium's own changes are written into the listing of the
+// directory they touch, which then takes the directory's new times, so they are seen even when
+// the host's clock has not moved on. Only names are kept: what an entry is, and where a link
+// leads, is asked of the host on every lookup.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "pc/dos/medium.h"
 
@@ -46,34 +58,65 @@ class HostDirectoryMedium : public Medium {
 
   // Host read and write calls made for file data, over the medium's life.
   uint64_t dataCalls() const { return *dataCalls_; }
+  // Host directories read to list their names, over the medium's life.
+  uint64_t listingsRead() const { return listingsRead_; }
+  // Drops every listing: the medium has left its drive, and what it holds is read afresh when it
+  // comes back.
+  void ForgetListings() { listings_.clear(); }
 
  private:
   struct HostEntry {
     std::string dosName;
+    std::string hostName;   // the entry's name in its host directory; empty for the root
     std::string entryPath;  // the directory entry itself: what is renamed or removed
     std::string hostPath;   // what it stands for: the entry, or the target of a link
     struct stat info;       // of hostPath
   };
 
+  using DirectoryKey = std::pair<dev_t, ino_t>;
+  struct Listing {
+    timespec modified;
+    timespec changed;
+    // The host names with a valid DOS name, in byte order; an index here is a Scan position.
+    std::vector<std::string> hostNames;
+    std::vector<std::string> dosNames;  // of hostNames, index for index
+    // Each DOS name's host names in byte order: the first of them that is visible is the entry
+    // of that name.
+    std::unordered_map<std::string, std::vector<std::string>> byDosName;
+  };
+
   std::optional<HostEntry> RootEntry() const;
+  // The names of directory dir, read again unless the listing kept is still current.
+  const Listing& ListingOf(const HostEntry& dir);
+  // After the medium itself took the host name `removed` out of directory dir and put `added`
+  // in (either may be empty), brings the listing kept for dir up to date, or drops it when it was
+  // not current before the change.
+  void Changed(const HostEntry& dir, const std::string& removed, const std::string& added);
   // The visible entry of `dir` named `dosName`.
-  std::optional<HostEntry> Lookup(const HostEntry& dir, const std::string& dosName) const;
-  std::vector<HostEntry> ListHost(const HostEntry& dir) const;
+  std::optional<HostEntry> Lookup(const HostEntry& dir, const std::string& dosName);
+  std::vector<HostEntry> ListHost(const HostEntry& dir);
   std::optional<HostEntry> Visible(const std::string& dirPath, const std::string& hostName) const;
-  // Whether a host name before names[index] is visible under the same DOS name.
-  bool Shadowed(const std::string& dirPath, const std::vector<std::string>& names, size_t index,
-                const std::string& dosName) const;
+  // Whether listing.hostNames[index] is the first visible host name of its DOS name.
+  bool FirstVisible(const std::string& dirPath, const Listing& listing, size_t index) const;
   // Walks path down from the root: FileNotFound / PathNotFound as Medium::Stat describes.
-  DosResult<HostEntry> Resolve(const DosPath& path) const;
-  DosResult<HostEntry> ResolveParent(const DosPath& path) const;
+  DosResult<HostEntry> Resolve(const DosPath& path);
+  DosResult<HostEntry> ResolveParent(const DosPath& path);
+  struct Located {
+    HostEntry parent;
+    HostEntry entry;
+  };
+  // The entry at path, which is not the root, and the directory it is in; errors as Resolve's.
+  DosResult<Located> Locate(const DosPath& path);
   bool InsideRoot(const std::string& realPath) const;
-  uint64_t BytesBelow(const HostEntry& dir, std::vector<std::pair<dev_t, ino_t>>& seen) const;
+  uint64_t BytesBelow(const HostEntry& dir, std::vector<DirectoryKey>& seen);
 
   std::string root_;  // canonical
   std::string label_;
   std::string description_;
   bool writeProtected_;
   std::shared_ptr<uint64_t> dataCalls_ = std::make_shared<uint64_t>(0);
+  std::map<DirectoryKey, Listing> listings_;
+  uint64_t listingsRead_ = 0;
 };
 
 }  // namespace pc

@@ -1,0 +1,176 @@
+// What a host directory medium keeps of the directories it lists, and that it never shows an
+// outdated directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "pc/dos/file_system.h"
+#include "pc/dos/host_directory_medium.h"
+#include "pc/dos_fs_fixture.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+using fstest::Disk;
+using fstest::Diskette;
+using fstest::Dos;
+using fstest::FixedDiskMachine;
+using testsupport::TempDir;
+
+HostDirectoryMedium& MediumOf(Dos& dos, char letter) {
+  auto* medium = dynamic_cast<HostDirectoryMedium*>(dos.machine().dos().files().MediumIn(letter));
+  EXPECT_NE(medium, nullptr);
+  return *medium;
+}
+
+// Gives dir a modification time it never had, as the host's clock moving on would, so that a
+// test does not depend on how finely the host file system keeps its times.
+void MoveTimes(const fs::path& dir) {
+  static time_t next = 1'000'000'000;
+  timespec times[2] = {{0, UTIME_OMIT}, {next++, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+}
+
+// The bytes of a file opened through DOS, or the DOS error number.
+std::string ReadBack(Dos& dos, const std::string& path) {
+  Regs r;
+  r.setAl(0);
+  r = dos.Path(0x3D, path, r);
+  if (r.carry()) return "error " + std::to_string(r.ax);
+  std::string bytes = dos.Read(r.ax, 100);
+  dos.Close(r.ax);
+  return bytes;
+}
+
+TEST(DosListing, ChangesMadeOnTheHostAreSeenAtTheNextCall) {
+  TempDir c;
+  c.Write("OLD.TXT", "old");
+  c.Write("SUB/IN.TXT", "in");
+  fs::create_symlink("SUB/LATER.TXT", c.path() / "LINK.TXT");
+  Dos dos(FixedDiskMachine(c));
+  EXPECT_EQ(dos.FindAll("*.*", 0x10), (std::vector<std::string>{"OLD.TXT", "SUB"}));
+  EXPECT_EQ(ReadBack(dos, "SUB\\IN.TXT"), "in");
+
+  c.Write("NEW.TXT", "new");
+  fs::remove(c.path() / "OLD.TXT");
+  fs::rename(c.path() / "SUB/IN.TXT", c.path() / "SUB/in_long.txt");
+  MoveTimes(c.path());
+  MoveTimes(c.path() / "SUB");
+  EXPECT_EQ(ReadBack(dos, "NEW.TXT"), "new");
+  EXPECT_EQ(ReadBack(dos, "OLD.TXT"), "error 2");
+  EXPECT_EQ(ReadBack(dos, "SUB\\IN.TXT"), "error 2");
+  EXPECT_EQ(dos.FindAll("*.*", 0x10), (std::vector<std::string>{"NEW.TXT", "SUB"}));
+
+  // Only names are kept: a link whose target appears becomes visible though its own directory
+  // did not change.
+  c.Write("SUB/LATER.TXT", "later");
+  EXPECT_EQ(ReadBack(dos, "LINK.TXT"), "later");
+  EXPECT_EQ(dos.FindAll("L*.*"), (std::vector<std::string>{"LINK.TXT"}));
+}
+
+TEST(DosListing, TheKernelsOwnChangesAreSeenWithoutListingAgain) {
+  TempDir c;
+  c.Write("KEEP.TXT", "keep");
+  Dos dos(FixedDiskMachine(c));
+  HostDirectoryMedium& medium = MediumOf(dos, 'C');
+  EXPECT_EQ(ReadBack(dos, "KEEP.TXT"), "keep");
+  const uint64_t read = medium.listingsRead();
+
+  uint16_t h = dos.Create("MADE.TXT");
+  dos.Write(h, "made");
+  dos.Close(h);
+  EXPECT_EQ(ReadBack(dos, "made.txt"), "made");
+  EXPECT_FALSE(dos.Rename("MADE.TXT", "MOVED.TXT").carry());
+  EXPECT_EQ(ReadBack(dos, "MADE.TXT"), "error 2");
+  EXPECT_EQ(ReadBack(dos, "MOVED.TXT"), "made");
+  EXPECT_FALSE(dos.Path(0x39, "DIR").carry());
+  EXPECT_FALSE(dos.Rename("MOVED.TXT", "DIR\\MOVED.TXT").carry());
+  EXPECT_EQ(dos.FindAll("*.*", 0x10), (std::vector<std::string>{"DIR", "KEEP.TXT"}));
+  EXPECT_EQ(ReadBack(dos, "DIR\\MOVED.TXT"), "made");
+  EXPECT_FALSE(dos.Path(0x41, "DIR\\MOVED.TXT").carry());
+  EXPECT_EQ(ReadBack(dos, "DIR\\MOVED.TXT"), "error 2");
+  EXPECT_FALSE(dos.Path(0x3A, "DIR").carry());
+  EXPECT_TRUE(dos.Path(0x3B, "DIR").carry());
+  EXPECT_EQ(dos.FindAll("*.*", 0x10), (std::vector<std::string>{"KEEP.TXT"}));
+  // One more listing at most: DIR's own, read once while it existed.
+  EXPECT_LE(medium.listingsRead() - read, 1u);
+}
+
+TEST(DosListing, TheFirstOfCollidingHostNamesStaysTheVisibleOne) {
+  TempDir base;
+  base.Write("outside/SECRET.TXT", "secret");
+  base.Write("drive/Data.txt", "first");
+  base.Write("drive/data.txt", "second");
+  const fs::path root = base.path() / "drive";
+  fs::create_symlink("../outside/SECRET.TXT", root / "file.txt");
+  MachineConfig config;
+  config.drives.push_back(fstest::Fixed('C', root));
+  config.startDrive = 'C';
+  Dos dos(config);
+
+  // "FILE.TXT" comes before the link out in byte order, so the new file is the one DOS sees;
+  // once it is deleted, the link is invisible again.
+  EXPECT_EQ(ReadBack(dos, "FILE.TXT"), "error 2");
+  uint16_t h = dos.Create("FILE.TXT");
+  dos.Write(h, "mine");
+  dos.Close(h);
+  EXPECT_EQ(ReadBack(dos, "file.txt"), "mine");
+  EXPECT_FALSE(dos.Path(0x41, "FILE.TXT").carry());
+  EXPECT_EQ(ReadBack(dos, "FILE.TXT"), "error 2");
+  EXPECT_TRUE(fs::is_symlink(root / "file.txt"));
+  EXPECT_EQ(base.Read("outside/SECRET.TXT"), "secret");
+
+  // Renaming the visible twin away uncovers the other.
+  EXPECT_EQ(ReadBack(dos, "DATA.TXT"), "first");
+  EXPECT_FALSE(dos.Rename("DATA.TXT", "OTHER.TXT").carry());
+  EXPECT_EQ(ReadBack(dos, "OTHER.TXT"), "first");
+  EXPECT_EQ(ReadBack(dos, "DATA.TXT"), "second");
+  // In the host's byte order: "OTHER.TXT" before "data.txt".
+  EXPECT_EQ(dos.FindAll("*.*"), (std::vector<std::string>{"OTHER.TXT", "DATA.TXT"}));
+}
+
+TEST(DosListing, CopyingManyFilesListsEachDirectoryOnce) {
+  TempDir c;
+  constexpr int kFiles = 60;
+  for (int i = 0; i < kFiles; ++i) c.Write("F" + std::to_string(i) + ".DAT", std::to_string(i));
+  Dos dos(FixedDiskMachine(c));
+  ASSERT_FALSE(dos.Path(0x39, "COPY").carry());
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".DAT";
+    uint16_t in = dos.Open(name, 0);
+    std::string bytes = dos.Read(in, 10);
+    dos.Close(in);
+    uint16_t out = dos.Create("COPY\\" + name);
+    dos.Write(out, bytes);
+    dos.Close(out);
+  }
+  EXPECT_EQ(dos.FindAll("COPY\\*.DAT").size(), size_t(kFiles));
+  EXPECT_EQ(MediumOf(dos, 'C').listingsRead(), 2u);
+  EXPECT_EQ(c.Read("COPY/F59.DAT"), "59");
+}
+
+TEST(DosListing, NothingReadFromADiskOutlivesItsStayInTheDrive) {
+  TempDir d1, d2, c;
+  d1.Write("ONE.TXT", "one");
+  d2.Write("TWO.TXT", "two");
+  MachineConfig config;
+  config.drives = {Diskette('A', {Disk(d1.path(), "D1"), Disk(d2.path(), "D2")}),
+                   fstest::Fixed('C', c.path())};
+  config.startDrive = 'C';
+  Dos dos(config);
+  HostDirectoryMedium& first = MediumOf(dos, 'A');
+  EXPECT_EQ(ReadBack(dos, "A:\\ONE.TXT"), "one");
+  EXPECT_EQ(ReadBack(dos, "A:\\ONE.TXT"), "one");
+  EXPECT_EQ(first.listingsRead(), 1u);
+
+  ASSERT_TRUE(dos.machine().dos().InsertMedium('A', 1));
+  EXPECT_EQ(ReadBack(dos, "A:\\ONE.TXT"), "error 2");
+  ASSERT_TRUE(dos.machine().dos().InsertMedium('A', 0));
+  EXPECT_EQ(ReadBack(dos, "A:\\ONE.TXT"), "one");
+  EXPECT_EQ(first.listingsRead(), 2u);
+}
+
+}  // namespace
+}  // namespace pc

@@ -41,6 +41,7 @@ constexpr uint8_t kRename = 0x56;
 constexpr uint8_t kFileTime = 0x57;
 
 constexpr uint8_t kOpenRead = 0;
+constexpr uint8_t kOpenWrite = 1;
 constexpr uint8_t kSeekFromEnd = 2;
 
 // Fields of a find result in the DTA.
@@ -48,6 +49,8 @@ constexpr uint16_t kFoundAttribute = 21;
 constexpr uint16_t kFoundSize = 26;
 constexpr uint16_t kFoundName = 30;
 constexpr uint8_t kAttrDirectory = 0x10;
+// A search for hidden and system files and directories besides ordinary files.
+constexpr uint16_t kSearchEverything = 0x16;
 
 // The longest string passed: one less than the room between two strings, for the NUL.
 constexpr size_t kLongestString = kSecondPathOffset - kPathOffset - 1;

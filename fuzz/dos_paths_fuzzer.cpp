@@ -39,9 +39,7 @@ using fuzz::DosCalls;
 
 constexpr size_t kMaxOperations = 64;
 constexpr size_t kMaxFound = 64;
-constexpr uint16_t kSearchEverything = 0x16;
 constexpr uint16_t kPiece = 512;
-constexpr uint8_t kOpenWrite = 1;
 constexpr uint8_t kGetAttributes = 0;
 constexpr uint8_t kSetAttributes = 1;
 constexpr uint16_t kReadOnly = 0x01;
@@ -185,7 +183,7 @@ void Run(DosCalls& dos, char operation, const std::string& path, const std::stri
       }
       break;
     case 'w':
-      if (std::optional<uint16_t> handle = dos.Open(path, kOpenWrite)) {
+      if (std::optional<uint16_t> handle = dos.Open(path, fuzz::kOpenWrite)) {
         dos.Write(*handle, kWritten);
         dos.Close(*handle);
       }
@@ -197,7 +195,7 @@ void Run(DosCalls& dos, char operation, const std::string& path, const std::stri
       }
       break;
     case 'f':
-      dos.FindAll(path, kSearchEverything, kMaxFound);
+      dos.FindAll(path, fuzz::kSearchEverything, kMaxFound);
       break;
     case 'm':
       dos.Path(fuzz::kMakeDirectory, path);

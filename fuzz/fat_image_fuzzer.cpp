@@ -34,7 +34,6 @@ constexpr size_t kMaxFound = 128;
 constexpr size_t kMaxVisits = 64;
 constexpr size_t kLongestWalkPath = 67;  // "A:\" and 64 characters
 constexpr uint16_t kPiece = 16 * 1024;
-constexpr uint16_t kSearchEverything = 0x16;  // hidden, system and directories besides files
 constexpr uint16_t kSearchLabel = 0x08;
 constexpr uint8_t kDriveA = 1;  // DL of the free space call: 0 is the current drive
 
@@ -91,7 +90,8 @@ struct Budget {
 void Walk(DosCalls& dos, const std::string& dir, Budget& budget) {
   if (budget.directories == 0) return;
   --budget.directories;
-  const std::vector<Found> entries = dos.FindAll(dir + "*.*", kSearchEverything, budget.found);
+  const std::vector<Found> entries =
+      dos.FindAll(dir + "*.*", fuzz::kSearchEverything, budget.found);
   budget.found -= entries.size();
   std::map<std::string, int> named;
   for (const Found& entry : entries) ++named[entry.name];

@@ -149,6 +149,7 @@ TEST(SelfTestEndToEnd, ErrorsAndWarningsLoggedDisketteByDisketteUnderALocalTimeH
 TEST(SelfTestEndToEnd, EscAtTheLastDisketteIsFatalWithEveryEarlierDiskettesLinesAndCounts) {
   SampleInstall run;
   SpoilEveryCheck(run);
+  // The end of the run asks for the program's own diskette back.
   const CommandResult result = run.Run("{Enter}{Enter}{disk A 2}{Enter}{Esc}{disk A 1}{Enter}", {},
                                        {"/test", "C:\\INSTALL.ERR"});
   EXPECT_EQ(result.status, 1) << run.LastScreen();

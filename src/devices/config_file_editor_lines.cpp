@@ -112,7 +112,11 @@ RewriteEnd FinishRewrite(Rewrite* rewrite) {
     crt::Unlink(rewrite->tempPath.c_str());
     return RewriteEnd::WriteFailed;
   }
-  if (crt::Unlink(rewrite->targetPath.c_str()) != 0) return RewriteEnd::DeleteFailed;
+  // A target that cannot be deleted stays as it was; its new copy must not be left beside it.
+  if (crt::Unlink(rewrite->targetPath.c_str()) != 0) {
+    crt::Unlink(rewrite->tempPath.c_str());
+    return RewriteEnd::DeleteFailed;
+  }
   if (crt::Rename(rewrite->tempPath.c_str(), rewrite->targetPath.c_str()) != 0)
     return RewriteEnd::RenameFailed;
   return RewriteEnd::Replaced;

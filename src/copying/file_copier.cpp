@@ -6,9 +6,11 @@
 #include <string>
 
 #include "crt/error_numbers.h"
+#include "crt/far_memory.h"
 #include "crt/file_ops.h"
 #include "crt/format.h"
 #include "crt/handles.h"
+#include "crt/interrupts.h"
 #include "dosutil/disk_services.h"
 #include "dosutil/paths.h"
 #include "dosutil/system_services.h"
@@ -19,6 +21,8 @@
 namespace {
 
 constexpr int kNoHandle = -1;
+// DOS 3's canonical-name function: DS:SI path, ES:DI a buffer of kMaxPath bytes.
+constexpr uint8_t kDosTrueName = 0x60;
 constexpr uint16_t kPathNotFound = uint16_t(pc::DosError::PathNotFound);
 constexpr uint16_t kAccessDenied = uint16_t(pc::DosError::AccessDenied);
 
@@ -101,6 +105,28 @@ int WriteChunk(pc::FarPtr buffer, int handle, int32_t count, int16_t* status) {
   }
   *status = kCopyDone;
   return 0;
+}
+
+// The name DOS gives path however it is spelled, made in scratch (2 * kMaxPath bytes of machine
+// memory); empty when DOS cannot give one.
+std::string TrueName(pc::FarPtr scratch, const char* path) {
+  const pc::FarPtr name = scratch + uint16_t(kMaxPath);
+  crt::WriteFarString(scratch, path);
+  pc::Regs r;
+  r.setAh(kDosTrueName);
+  r.ds = scratch.seg;
+  r.si = scratch.off;
+  r.es = name.seg;
+  r.di = name.off;
+  crt::IntDos(r);
+  return r.carry() ? std::string() : crt::ReadFarString(name, kMaxPath - 1);
+}
+
+// Whether both paths are one file, which copying would empty before reading it. A path DOS
+// cannot name is taken for another file: the copy then reports it as it would any other.
+bool SameFile(pc::FarPtr scratch, const char* sourcePath, const char* destPath) {
+  const std::string source = TrueName(scratch, sourcePath);
+  return !source.empty() && source == TrueName(scratch, destPath);
 }
 
 void CloseIfOpen(int* handle) {
@@ -199,24 +225,21 @@ int16_t InstFileCopy(const char* srcDrive, const char* srcName, const char* dest
   uint16_t date = 0;
   uint16_t time = 0;
   int16_t status = kCopyDone;
+  bool sameFile = false;
   for (bool firstPass = true; copied < size; firstPass = false) {
-    if (keepOpen) {
-      if (firstPass) {
-        source = OpenSourceFile(sourcePath);
-        if (source == kNoHandle) {
-          status = kCopySourceMissing;
-          break;
-        }
-        GetFileInfo(source, &size, &date, &time);
-        dest = OpenDestFile(destPath, 1);
-      }
-    } else {
+    // With keepOpen the source stays open from the first pass; without it every pass opens it.
+    if (firstPass || !keepOpen) {
       source = OpenSourceFile(sourcePath);
       if (source == kNoHandle) {
         status = kCopySourceMissing;
         break;
       }
-      if (firstPass) GetFileInfo(source, &size, &date, &time);
+    }
+    if (firstPass) {
+      sameFile = SameFile(buffer, sourcePath, destPath);
+      if (sameFile) break;
+      GetFileInfo(source, &size, &date, &time);
+      if (keepOpen) dest = OpenDestFile(destPath, 1);
     }
 
     const int32_t previous = copied;
@@ -241,7 +264,8 @@ int16_t InstFileCopy(const char* srcDrive, const char* srcName, const char* dest
     }
   }
 
-  if (status == kCopyDone) {
+  // A file copied onto itself is already what the copy would make: it is left as it is.
+  if (status == kCopyDone && !sameFile) {
     if (!keepOpen) dest = OpenDestFile(destPath, 0);
     if (SetFileDateTime(dest, date, time) != 0)
       FatalError(kDateTimeError, destPath, kDateTimeError3);

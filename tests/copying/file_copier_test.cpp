@@ -146,6 +146,54 @@ TEST_P(FileCopierTest, CreatesMissingDirectoriesLevelByLevel) {
   EXPECT_EQ(m.c.Read("ZOLT40/DOCS/EN/README"), "read me");
 }
 
+TEST_P(FileCopierTest, AFileCopiedOntoItselfIsLeftAsItWas) {
+  struct Case {
+    const char* name;
+    const char* srcDrive;
+    const char* srcName;
+    const char* destDrive;
+    const char* destDir;
+    const char* destName;
+    bool oneDiskTwoDrives;
+  };
+  const Case cases[] = {
+      {"the same path", "C:", "ZOLT.EXE", "C:", "", "ZOLT.EXE", false},
+      {"two spellings", "c:", "zolt.exe", "C:", "\\ZOLT40\\..", "./Zolt.Exe", false},
+      {"two drives on one directory", "A:", "ZOLT.EXE", "C:", "", "zolt.exe", true},
+  };
+  const std::string bytes = PatternBytes(100000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallerMachine m;
+    const std::filesystem::path file = m.c.Write("ZOLT.EXE", bytes);
+    MakeOld(file);
+    const auto stamp = std::filesystem::last_write_time(file);
+    if (c.oneDiskTwoDrives) m.config.drives[0].media[0].hostPath = m.c.path();
+    m.Boot();
+    DosCallRecorder dos(m.machine());
+
+    EXPECT_EQ(InstFileCopy(c.srcDrive, c.srcName, c.destDrive, c.destDir, c.destName, keepOpen()),
+              kCopyDone);
+    EXPECT_EQ(m.c.Read("ZOLT.EXE"), bytes);
+    EXPECT_EQ(std::filesystem::last_write_time(file), stamp);
+    EXPECT_TRUE(dos.writes.empty());
+    EXPECT_EQ(DosErrorCode(), 0);
+  }
+}
+
+TEST_P(FileCopierTest, AFileOfTheSameNameElsewhereIsStillCopied) {
+  m.c.Write("ZOLT.EXE", "source");
+  m.c.Write("ZOLT40/ZOLT.EXE", "older");
+  m.config.drives[0].media[0].hostPath = m.c.path() / "ZOLT40";
+  m.Boot();
+
+  EXPECT_EQ(InstFileCopy("C:", "ZOLT.EXE", "A:", "", "ZOLT.EXE", keepOpen()), kCopyDone);
+  EXPECT_EQ(m.c.Read("ZOLT40/ZOLT.EXE"), "source");
+  EXPECT_EQ(InstFileCopy("A:", "ZOLT.EXE", "C:", "\\ZOLT40\\..\\ZOLT40", "COPY.EXE", keepOpen()),
+            kCopyDone);
+  EXPECT_EQ(m.c.Read("ZOLT40/COPY.EXE"), "source");
+}
+
 TEST_P(FileCopierTest, UnexpectedFailuresAreFatal) {
   struct Case {
     const char* name;

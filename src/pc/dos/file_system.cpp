@@ -14,6 +14,8 @@ namespace {
 constexpr uint16_t kBytesPerSector = 512;
 constexpr uint32_t kMaxSectorsPerCluster = 64;
 constexpr uint64_t kMaxClusters = UINT16_MAX;
+constexpr char kDriveColon = ':';
+constexpr char kRootBackslash = '\\';
 
 // Function 36h counts in clusters of at most 32 KB and at most 65535 of them: a larger disk is
 // reported as the 2 GB DOS can express.
@@ -32,6 +34,12 @@ DiskFree ToDiskFree(uint64_t totalBytes, uint64_t freeBytes) {
 
 DosPath Parent(const DosPath& path) {
   return DosPath(path.begin(), path.end() - 1);
+}
+
+// The host directory of the disk in drive, or nullptr when it holds none or another kind.
+const std::string* HostRootOf(Drive* drive) {
+  auto* host = drive ? dynamic_cast<HostDirectoryMedium*>(drive->medium()) : nullptr;
+  return host ? &host->root() : nullptr;
 }
 
 }  // namespace
@@ -184,6 +192,22 @@ DosResult<DosFileSystem::Target> DosFileSystem::Locate(std::string_view text, Pa
   Drive* d = DriveAt(parsed->drive);
   Medium& m = Ready(*d, DiskArea::Directory);
   return Target{d, &m, std::move(parsed->path)};
+}
+
+DosResult<std::string> DosFileSystem::TrueName(std::string_view text) {
+  DosResult<ParsedPath> parsed = ParseDosPath(text, PathUse::NewEntry, Context());
+  if (!parsed.ok()) return parsed.error();
+  uint8_t drive = parsed->drive;
+  if (const std::string* root = HostRootOf(DriveAt(drive))) {
+    for (uint8_t other = 0; other < drive; ++other) {
+      const std::string* otherRoot = HostRootOf(DriveAt(other));
+      if (otherRoot && *otherRoot == *root) {
+        drive = other;
+        break;
+      }
+    }
+  }
+  return std::string{char('A' + drive), kDriveColon, kRootBackslash} + JoinDosPath(parsed->path);
 }
 
 DosStatus DosFileSystem::RequireParent(Medium& medium, const DosPath& path) {

@@ -83,6 +83,11 @@ class DosFileSystem {
   DosStatus SetAttributes(std::string_view path, uint16_t attributes);
   DosStatus Delete(std::string_view path);
   DosStatus Rename(std::string_view from, std::string_view to);
+  // The canonical name of a path (function 60h): "C:\DIR\FILE.EXT", the drive's current
+  // directory, "." and ".." applied and every name upper case. Two drives on one host directory
+  // are one disk under two letters, as a substituted drive is: names on it are given on the first
+  // of them, so one file has one canonical name. Reads nothing from any disk.
+  DosResult<std::string> TrueName(std::string_view path);
 
   // mode: the access code in bits 0-2; sharing and inheritance bits are ignored.
   DosResult<uint16_t> Open(std::string_view path, uint8_t mode);

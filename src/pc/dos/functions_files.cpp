@@ -1,5 +1,5 @@
 // int 21h handle functions: create, open, close, read, write, delete, seek, attributes, rename,
-// date and time.
+// date and time, and the canonical name of a file.
 #include "pc/dos/call_edge.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/kernel.h"
@@ -99,12 +99,22 @@ void FileDateTime(DosKernel& k, Regs& r) {
   }
 }
 
+// 60h: DS:SI path -> its canonical name at ES:DI, a buffer of a path argument's size.
+void TrueName(DosKernel& k, Regs& r) {
+  DosResult<std::string> path = ReadPathArgument(k.machine().memory(), r.dssi());
+  if (!Settle(r, path)) return;
+  DosResult<std::string> name = k.files().TrueName(*path);
+  if (name.ok() && name->size() >= kMaxPathArgument) name = DosError::PathNotFound;
+  if (!Settle(r, name)) return;
+  k.machine().memory().WriteString(r.esdi().Linear(), *name);
+}
+
 }  // namespace
 
 const std::vector<DosFunctionEntry> kFileFunctions = {
     {0x3C, CreateHandle}, {0x3D, OpenHandle},   {0x3E, CloseHandle}, {0x3F, ReadHandle},
     {0x40, WriteHandle},  {0x41, DeleteFile},   {0x42, SeekHandle},  {0x43, FileAttributes},
-    {0x56, RenameFile},   {0x57, FileDateTime},
+    {0x56, RenameFile},   {0x57, FileDateTime}, {0x60, TrueName},
 };
 
 }  // namespace pc

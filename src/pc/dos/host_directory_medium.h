@@ -38,6 +38,8 @@ class HostDirectoryMedium : public Medium {
   std::string label() const override { return label_; }
   std::string description() const override { return description_; }
   bool writeProtected() const override { return writeProtected_; }
+  // The host directory the medium is, canonical when it existed at start-up.
+  const std::string& root() const { return root_; }
 
   DosResult<std::optional<ScannedEntry>> Scan(const DosPath& directory, size_t from,
                                               const NameFilter& wanted,

@@ -23,7 +23,9 @@ constexpr uint16_t kCopyPieceBytes = 0x4000;
 // Copies srcDrive + "\" + srcName to destDrive + destDir + destName (both paths upper-cased).
 // keepOpen (the installation's HardDiskDestination) keeps both files open for the whole copy;
 // without it each chunk opens and closes them, so a diskette destination can be the source drive.
-// Any result but kCopyDone leaves no destination file of that name, not even an older one.
+// Any result but kCopyDone leaves no destination file of that name, not even an older one. A
+// destination that is the source file itself, under any spelling or through another drive on the
+// same disk, is left as it is and gives kCopyDone.
 int16_t InstFileCopy(const char* srcDrive, const char* srcName, const char* destDrive,
                      const char* destDir, const char* destName, uint8_t keepOpen);
 

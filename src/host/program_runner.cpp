@@ -3,6 +3,7 @@
 #include "host/exit_status.h"
 #include "host/screen_dump.h"
 #include "host/script_player.h"
+#include "pc/dos/file_system.h"
 #include "pc/dos/kernel.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -10,6 +11,9 @@
 namespace host {
 
 namespace {
+
+// A shell's exit status for a process a signal ended is this plus the signal's number.
+constexpr int kSignalStatusBase = 128;
 
 class MachineActions : public ScriptActions {
  public:
@@ -65,6 +69,9 @@ int RunProgram(const HostOptions& options, const ProgramEntry& entry, Frontend& 
     status = exit.status;
   } catch (const pc::KeyboardExhausted&) {
     status = kExitKeysExhausted;
+  } catch (const RunStopped& stop) {
+    machine.dos().files().AbandonCreatedFiles();
+    status = kSignalStatusBase + stop.signal;
   } catch (...) {
     finish();
     throw;

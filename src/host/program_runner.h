@@ -12,9 +12,17 @@ namespace host {
 // The program's entry. It ends by returning its status or through pc::ProgramExit.
 using ProgramEntry = std::function<int()>;
 
+// Thrown by a front end's Poll to stop the run where the program stands, at the request of
+// signal (from outside the program, such as a termination signal).
+struct RunStopped {
+  int signal = 0;
+};
+
 // Boots a machine from options.machine, plays options.script into it, and returns the exit
 // status: the program's own, or kExitKeysExhausted when it needed a key no one could give.
-// options.screenFile receives the last screen however the run ends, even by an exception
+// A stopped run first deletes the files the program created and was still writing, so none is
+// left half written, and returns 128 + the signal, as a shell reports a process the signal
+// ended. options.screenFile receives the last screen however the run ends, even by an exception
 // that is none of the above (which goes on to the caller).
 int RunProgram(const HostOptions& options, const ProgramEntry& entry, Frontend& frontend);
 

@@ -6,7 +6,9 @@
 
 #include "host/code_page_437.h"
 #include "host/program_identity.h"
+#include "host/program_runner.h"
 #include "host/status_line.h"
+#include "host/terminal_restore.h"
 #include "pc/dos/kernel.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -39,6 +41,8 @@ void TerminalFrontend::Begin(pc::Machine& machine) {
 }
 
 void TerminalFrontend::Poll(pc::Machine& machine) {
+  // Every poll looks, so a copy stops within one piece of a termination signal.
+  if (const int signal = terminal_restore::PendingSignal()) throw RunStopped{signal};
   // A busy program polls between pieces of work, maybe thousands of times a second: most
   // polls cost one look at the clock.
   if (Clock::now() < nextLook_) return;

@@ -30,7 +30,7 @@ class TerminalFrontend : public Frontend {
 
   void Begin(pc::Machine& machine) override;
   // Draws the screen and looks for keys, at most kFrameInterval apart, so a busy program shows
-  // its progress and is never held up.
+  // its progress and is never held up. Throws RunStopped once a termination signal has come.
   void Poll(pc::Machine& machine) override;
   // Hands over the keys typed; a program that sits idle is put to sleep until a key comes, for
   // at most kIdleWait at a time.

@@ -16,6 +16,9 @@ namespace {
 
 // Signals that end the process; the terminal is restored before they do.
 constexpr std::array kTerminationSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Of those, the ones that ask the run to stop in order. QUIT asks for a core dump of the
+// process as it stands and is never held back.
+constexpr std::array kOrderlySignals = {SIGINT, SIGTERM, SIGHUP};
 // Signals of a program fault. One the processor raised comes again when the handler returns,
 // and then meets the action it had before (the default, or a sanitizer's report).
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -34,6 +37,7 @@ struct State {
   char leave[kMaxLeaveSequence] = {};
   size_t leaveLength = 0;
   volatile sig_atomic_t fullScreen = 0;
+  volatile sig_atomic_t pending = 0;
   bool installed = false;
   bool atexitRegistered = false;
   std::terminate_handler previousTerminate = nullptr;
@@ -60,7 +64,17 @@ HandledSignal* Find(int number) {
   return nullptr;
 }
 
+bool IsOrderly(int number) {
+  for (int orderly : kOrderlySignals)
+    if (orderly == number) return true;
+  return false;
+}
+
 void OnSignal(int number, siginfo_t* info, void*) {
+  if (state.pending == 0 && IsOrderly(number)) {
+    state.pending = number;
+    return;
+  }
   const int savedErrno = errno;
   RestoreNow();
   if (HandledSignal* s = Find(number)) {
@@ -104,6 +118,7 @@ void Install(int fd, const termios& shellModes) {
   state.fd = fd;
   state.shellModes = shellModes;
   state.fullScreen = 0;
+  state.pending = 0;
   state.leaveLength = 0;
 
   size_t i = 0;
@@ -131,6 +146,13 @@ void Uninstall() {
   state.previousTerminate = nullptr;
   state.installed = false;
   state.fd = -1;
+  const int pending = state.pending;
+  state.pending = 0;
+  if (pending != 0) raise(pending);
+}
+
+int PendingSignal() {
+  return state.pending;
 }
 
 void SetLeaveSequence(std::string_view bytes) {

@@ -6,6 +6,11 @@
 // puts back the terminal modes saved before the full screen was entered. After restoring, a
 // signal is raised again with the action it had before, so the process ends the way the signal
 // says and its exit status is that of the signal.
+//
+// INT, TERM and HUP are first only noted: the program is stopped at its next keyboard poll (a
+// copy polls between pieces), so that the run can take away the file it was writing before the
+// process ends. Uninstall then raises the noted signal. A second one, or any other, acts at once,
+// so a program that never polls again still ends.
 #pragma once
 
 #include <termios.h>
@@ -18,8 +23,12 @@ namespace host::terminal_restore {
 // shellModes. Must come before the curses library starts, so that it leaves these signals to
 // us. Only one terminal is looked after at a time.
 void Install(int fd, const termios& shellModes);
-// Gives the signals back their previous actions and stops looking after the terminal.
+// Gives the signals back their previous actions and stops looking after the terminal; then a
+// noted signal is raised, which normally ends the process here.
 void Uninstall();
+
+// The termination signal noted and not yet acted on, or 0.
+int PendingSignal();
 
 // What to write to leave the full screen (leave the alternate screen, default attributes and
 // colours, cursor shown). Longer sequences are cut to the buffer the handlers use.

@@ -102,6 +102,10 @@ class DosFileSystem {
   DosStatus SetFileTime(uint16_t handle, DosDateTime stamp);
   // At the end of a program: every handle closed, the five predefined ones open again.
   void CloseAllHandles();
+  // For a run stopped from outside: every file created through a handle that is still open is
+  // closed and deleted, so no half-written file stays behind. Files already closed are whole and
+  // stay; one whose disk has left its drive cannot be reached and stays too.
+  void AbandonCreatedFiles();
 
   DosResult<SearchResult> FindFirst(std::string_view pattern, uint8_t attributes);
   DosResult<SearchResult> FindNext(const SearchCursor& cursor);

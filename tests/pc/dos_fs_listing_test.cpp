@@ -151,6 +151,34 @@ TEST(DosListing, CopyingManyFilesListsEachDirectoryOnce) {
   EXPECT_EQ(c.Read("COPY/F59.DAT"), "59");
 }
 
+TEST(DosListing, WhatOneDriveChangesIsReadAfreshThroughDrivesOnTheSameFiles) {
+  TempDir shared, apart;
+  shared.Write("SUB/OLD.TXT", "old");
+  apart.Write("OTHER.TXT", "other");
+  MachineConfig config;
+  config.drives = {Diskette('A', {Disk(apart.path())}), fstest::Fixed('C', shared.path()),
+                   fstest::Fixed('D', shared.path()), fstest::Fixed('E', shared.path() / "SUB")};
+  config.startDrive = 'C';
+  Dos dos(config);
+  for (const char* path : {"A:\\OTHER.TXT", "D:\\SUB\\OLD.TXT", "E:\\OLD.TXT"})
+    EXPECT_NE(ReadBack(dos, path), "error 2") << path;
+  const uint64_t readA = MediumOf(dos, 'A').listingsRead();
+  const uint64_t readD = MediumOf(dos, 'D').listingsRead();
+  const uint64_t readE = MediumOf(dos, 'E').listingsRead();
+
+  uint16_t h = dos.Create("C:\\SUB\\NEW.TXT");
+  dos.Write(h, "new");
+  dos.Close(h);
+  EXPECT_EQ(ReadBack(dos, "D:\\SUB\\NEW.TXT"), "new");
+  EXPECT_EQ(ReadBack(dos, "E:\\NEW.TXT"), "new");
+  EXPECT_EQ(ReadBack(dos, "A:\\OTHER.TXT"), "other");
+  // SUB's new times would show the change, but not within one tick of a coarse host clock: the
+  // other drives on those files read them afresh, D: its root included. A: is elsewhere.
+  EXPECT_EQ(MediumOf(dos, 'D').listingsRead(), readD + 2);
+  EXPECT_EQ(MediumOf(dos, 'E').listingsRead(), readE + 1);
+  EXPECT_EQ(MediumOf(dos, 'A').listingsRead(), readA);
+}
+
 TEST(DosListing, NothingReadFromADiskOutlivesItsStayInTheDrive) {
   TempDir d1, d2, c;
   d1.Write("ONE.TXT", "one");

@@ -36,6 +36,32 @@ DosPath Parent(const DosPath& path) {
   return DosPath(path.begin(), path.end() - 1);
 }
 
+// Whether one host directory is the other or lies inside it.
+bool Overlap(const std::string& a, const std::string& b) {
+  auto inside = [](const std::string& inner, const std::string& outer) {
+    if (inner.compare(0, outer.size(), outer) != 0) return false;
+    return inner.size() == outer.size() || outer.back() == '/' || inner[outer.size()] == '/';
+  };
+  return inside(a, b) || inside(b, a);
+}
+
+// Tells medium, when it is a host directory, of the name changes made through every other medium
+// on the same host files, so that what one drive changes is seen at once through the others.
+// Media out of their drives count too: their counts only grow, so any change shows.
+void HearOtherMedia(const std::vector<std::unique_ptr<Drive>>& drives, Medium& medium) {
+  auto* host = dynamic_cast<HostDirectoryMedium*>(&medium);
+  if (!host) return;
+  uint64_t elsewhere = 0;
+  for (const auto& d : drives) {
+    for (int i = 0; d && i < d->mediaCount(); ++i) {
+      auto* other = dynamic_cast<const HostDirectoryMedium*>(&d->mediumAt(i));
+      if (other && other != host && Overlap(other->root(), host->root()))
+        elsewhere += other->namesChanged();
+    }
+  }
+  host->HearChanges(elsewhere);
+}
+
 // The host directory of the disk in drive, or nullptr when it holds none or another kind.
 const std::string* HostRootOf(Drive* drive) {
   auto* host = drive ? dynamic_cast<HostDirectoryMedium*>(drive->medium()) : nullptr;
@@ -169,6 +195,7 @@ PathContext DosFileSystem::Context() const {
 Medium& DosFileSystem::Ready(Drive& drive, DiskArea area, bool write) {
   Medium* m = drive.medium();
   if (!m) throw DiskFault{drive.number(), DiskFaultCode::NotReady, area, write};
+  HearOtherMedia(drives_, *m);
   return *m;
 }
 

@@ -218,8 +218,15 @@ const HostDirectoryMedium::Listing& HostDirectoryMedium::ListingOf(const HostEnt
   return listings_.insert_or_assign(key, std::move(listing)).first->second;
 }
 
+void HostDirectoryMedium::HearChanges(uint64_t elsewhere) {
+  if (elsewhere == changesHeard_) return;
+  changesHeard_ = elsewhere;
+  listings_.clear();
+}
+
 void HostDirectoryMedium::Changed(const HostEntry& dir, const std::string& removed,
                                   const std::string& added) {
+  ++namesChanged_;
   auto kept = listings_.find(DirectoryKey{dir.info.st_dev, dir.info.st_ino});
   if (kept == listings_.end()) return;
   Listing& listing = kept->second;

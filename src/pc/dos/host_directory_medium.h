@@ -65,6 +65,13 @@ class HostDirectoryMedium : public Medium {
   // Drops every listing: the medium has left its drive, and what it holds is read afresh when it
   // comes back.
   void ForgetListings() { listings_.clear(); }
+  // Names the medium added to or took out of host directories, over its life.
+  uint64_t namesChanged() const { return namesChanged_; }
+  // The media on host directories this one shares (another drive on the same directory, or on
+  // one inside or around it) have made `elsewhere` name changes in all. When that is not the count
+  // last heard, the listings are dropped: such a change can fall within one tick of the host's
+  // clock, where the directory's times would not show it.
+  void HearChanges(uint64_t elsewhere);
 
  private:
   struct HostEntry {
@@ -119,6 +126,8 @@ class HostDirectoryMedium : public Medium {
   std::shared_ptr<uint64_t> dataCalls_ = std::make_shared<uint64_t>(0);
   std::map<DirectoryKey, Listing> listings_;
   uint64_t listingsRead_ = 0;
+  uint64_t namesChanged_ = 0;
+  uint64_t changesHeard_ = 0;
 };
 
 }  // namespace pc

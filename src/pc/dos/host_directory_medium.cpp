@@ -55,22 +55,16 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Inserts name into names, kept in byte order, unless it is there already; returns where.
-std::optional<size_t> InsertSorted(std::vector<std::string>& names, const std::string& name) {
+// Inserts name into names, kept in byte order, unless it is there already.
+void InsertSorted(std::vector<std::string>& names, const std::string& name) {
   auto at = std::lower_bound(names.begin(), names.end(), name);
-  if (at != names.end() && *at == name) return std::nullopt;
-  size_t index = size_t(at - names.begin());
-  names.insert(at, name);
-  return index;
+  if (at == names.end() || *at != name) names.insert(at, name);
 }
 
-// Removes name from names, kept in byte order; returns where it was.
-std::optional<size_t> EraseSorted(std::vector<std::string>& names, const std::string& name) {
+// Removes name from names, kept in byte order.
+void EraseSorted(std::vector<std::string>& names, const std::string& name) {
   auto at = std::lower_bound(names.begin(), names.end(), name);
-  if (at == names.end() || *at != name) return std::nullopt;
-  size_t index = size_t(at - names.begin());
-  names.erase(at);
-  return index;
+  if (at != names.end() && *at == name) names.erase(at);
 }
 
 MediumEntry ToMediumEntry(const std::string& name, const struct stat& info) {
@@ -183,10 +177,8 @@ std::optional<HostDirectoryMedium::HostEntry> HostDirectoryMedium::RootEntry() c
 }
 
 std::optional<HostDirectoryMedium::HostEntry> HostDirectoryMedium::Visible(
-    const std::string& dirPath, const std::string& hostName) const {
-  std::optional<std::string> dosName = DosNameOfHostName(hostName);
-  if (!dosName) return std::nullopt;
-  HostEntry entry{*dosName, hostName, dirPath + "/" + hostName, "", {}};
+    const std::string& dirPath, const std::string& hostName, const std::string& dosName) const {
+  HostEntry entry{dosName, hostName, dirPath + "/" + hostName, "", {}};
   if (lstat(entry.entryPath.c_str(), &entry.info) != 0) return std::nullopt;
   entry.hostPath = entry.entryPath;
   if (S_ISLNK(entry.info.st_mode)) {
@@ -200,7 +192,7 @@ std::optional<HostDirectoryMedium::HostEntry> HostDirectoryMedium::Visible(
   return entry;
 }
 
-const HostDirectoryMedium::Listing& HostDirectoryMedium::ListingOf(const HostEntry& dir) {
+HostDirectoryMedium::Listing& HostDirectoryMedium::ListingOf(const HostEntry& dir) {
   const DirectoryKey key{dir.info.st_dev, dir.info.st_ino};
   auto kept = listings_.find(key);
   if (kept != listings_.end() && SameTime(kept->second.modified, dir.info.st_mtim) &&
@@ -208,14 +200,26 @@ const HostDirectoryMedium::Listing& HostDirectoryMedium::ListingOf(const HostEnt
     return kept->second;
   // The times are those from before the names are read: a change while they are read makes the
   // listing look older than it is, never newer, so it is read again next time.
-  Listing listing{dir.info.st_mtim, dir.info.st_ctim, CandidateNames(dir.hostPath), {}, {}};
+  Listing listing{dir.info.st_mtim, dir.info.st_ctim, {}, {}, true};
   ++listingsRead_;
-  listing.dosNames.reserve(listing.hostNames.size());
-  for (const std::string& name : listing.hostNames) {
-    listing.dosNames.push_back(DosUpper(name));
-    listing.byDosName[listing.dosNames.back()].push_back(name);
+  for (std::string& name : CandidateNames(dir.hostPath)) {
+    std::string dosName = DosUpper(name);
+    listing.byDosName[dosName].push_back(name);
+    listing.inOrder.push_back(NamedEntry{std::move(name), std::move(dosName)});
   }
   return listings_.insert_or_assign(key, std::move(listing)).first->second;
+}
+
+const HostDirectoryMedium::Listing& HostDirectoryMedium::OrderedListingOf(const HostEntry& dir) {
+  Listing& listing = ListingOf(dir);
+  if (listing.inOrderCurrent) return listing;
+  listing.inOrder.clear();
+  for (const auto& [dosName, hostNames] : listing.byDosName)
+    for (const std::string& hostName : hostNames) listing.inOrder.push_back({hostName, dosName});
+  std::sort(listing.inOrder.begin(), listing.inOrder.end(),
+            [](const NamedEntry& a, const NamedEntry& b) { return a.hostName < b.hostName; });
+  listing.inOrderCurrent = true;
+  return listing;
 }
 
 void HostDirectoryMedium::HearChanges(uint64_t elsewhere) {
@@ -241,21 +245,16 @@ void HostDirectoryMedium::Changed(const HostEntry& dir, const std::string& remov
     return;
   }
   if (!removed.empty()) {
-    if (std::optional<size_t> at = EraseSorted(listing.hostNames, removed)) {
-      std::string dosName = std::move(listing.dosNames[*at]);
-      listing.dosNames.erase(listing.dosNames.begin() + ptrdiff_t(*at));
-      std::vector<std::string>& named = listing.byDosName[dosName];
-      EraseSorted(named, removed);
-      if (named.empty()) listing.byDosName.erase(dosName);
+    const std::string dosName = DosUpper(removed);
+    auto named = listing.byDosName.find(dosName);
+    if (named != listing.byDosName.end()) {
+      EraseSorted(named->second, removed);
+      if (named->second.empty()) listing.byDosName.erase(named);
     }
   }
-  if (!added.empty() && DosNameOfHostName(added)) {
-    if (std::optional<size_t> at = InsertSorted(listing.hostNames, added)) {
-      std::string dosName = DosUpper(added);
-      listing.dosNames.insert(listing.dosNames.begin() + ptrdiff_t(*at), dosName);
-      InsertSorted(listing.byDosName[dosName], added);
-    }
-  }
+  if (!added.empty() && DosNameOfHostName(added))
+    InsertSorted(listing.byDosName[DosUpper(added)], added);
+  listing.inOrderCurrent = false;
   listing.modified = now.st_mtim;
   listing.changed = now.st_ctim;
 }
@@ -266,16 +265,17 @@ std::optional<HostDirectoryMedium::HostEntry> HostDirectoryMedium::Lookup(
   auto named = listing.byDosName.find(dosName);
   if (named == listing.byDosName.end()) return std::nullopt;
   for (const std::string& hostName : named->second)
-    if (auto entry = Visible(dir.hostPath, hostName)) return entry;
+    if (auto entry = Visible(dir.hostPath, hostName, dosName)) return entry;
   return std::nullopt;
 }
 
 std::vector<HostDirectoryMedium::HostEntry> HostDirectoryMedium::ListHost(const HostEntry& dir) {
   std::vector<HostEntry> entries;
-  const Listing& listing = ListingOf(dir);
-  for (size_t i = 0; i < listing.hostNames.size(); ++i) {
+  const Listing& listing = OrderedListingOf(dir);
+  for (size_t i = 0; i < listing.inOrder.size(); ++i) {
     if (!FirstVisible(dir.hostPath, listing, i)) continue;
-    if (auto entry = Visible(dir.hostPath, listing.hostNames[i]))
+    const NamedEntry& named = listing.inOrder[i];
+    if (auto entry = Visible(dir.hostPath, named.hostName, named.dosName))
       entries.push_back(std::move(*entry));
   }
   return entries;
@@ -310,9 +310,10 @@ DosResult<HostDirectoryMedium::Located> HostDirectoryMedium::Locate(const DosPat
 
 bool HostDirectoryMedium::FirstVisible(const std::string& dirPath, const Listing& listing,
                                        size_t index) const {
-  for (const std::string& earlier : listing.byDosName.at(listing.dosNames[index])) {
-    if (earlier == listing.hostNames[index]) return true;
-    if (Visible(dirPath, earlier)) return false;
+  const NamedEntry& named = listing.inOrder[index];
+  for (const std::string& earlier : listing.byDosName.at(named.dosName)) {
+    if (earlier == named.hostName) return true;
+    if (Visible(dirPath, earlier, named.dosName)) return false;
   }
   return false;
 }
@@ -323,10 +324,11 @@ DosResult<std::optional<ScannedEntry>> HostDirectoryMedium::Scan(const DosPath& 
                                                                  const EntryFilter& accepted) {
   DosResult<HostEntry> dir = Resolve(directory);
   if (!dir.ok() || !S_ISDIR(dir->info.st_mode)) return DosError::PathNotFound;
-  const Listing& listing = ListingOf(*dir);
-  for (size_t i = from; i < listing.hostNames.size(); ++i) {
-    if (!wanted(listing.dosNames[i])) continue;
-    std::optional<HostEntry> entry = Visible(dir->hostPath, listing.hostNames[i]);
+  const Listing& listing = OrderedListingOf(*dir);
+  for (size_t i = from; i < listing.inOrder.size(); ++i) {
+    const NamedEntry& named = listing.inOrder[i];
+    if (!wanted(named.dosName)) continue;
+    std::optional<HostEntry> entry = Visible(dir->hostPath, named.hostName, named.dosName);
     if (!entry || !FirstVisible(dir->hostPath, listing, i)) continue;
     MediumEntry found = ToMediumEntry(entry->dosName, entry->info);
     if (accepted(found)) return std::optional<ScannedEntry>(ScannedEntry{found, i});

@@ -83,20 +83,28 @@ class HostDirectoryMedium : public Medium {
   };
 
   using DirectoryKey = std::pair<dev_t, ino_t>;
+  struct NamedEntry {
+    std::string hostName;
+    std::string dosName;
+  };
   struct Listing {
     timespec modified;
     timespec changed;
-    // The host names with a valid DOS name, in byte order; an index here is a Scan position.
-    std::vector<std::string> hostNames;
-    std::vector<std::string> dosNames;  // of hostNames, index for index
-    // Each DOS name's host names in byte order: the first of them that is visible is the entry
-    // of that name.
+    // The host names with a valid DOS name, by DOS name, each in byte order: the first of them
+    // that is visible is the entry of that name.
     std::unordered_map<std::string, std::vector<std::string>> byDosName;
+    // All of them in byte order of the host names; an index here is a Scan position. Put in order
+    // again when a search needs it after the medium's own changes, which only touch byDosName,
+    // so that making many files in one directory costs no more per file than in a small one.
+    std::vector<NamedEntry> inOrder;
+    bool inOrderCurrent = false;
   };
 
   std::optional<HostEntry> RootEntry() const;
   // The names of directory dir, read again unless the listing kept is still current.
-  const Listing& ListingOf(const HostEntry& dir);
+  Listing& ListingOf(const HostEntry& dir);
+  // The same, with its names in order.
+  const Listing& OrderedListingOf(const HostEntry& dir);
   // After the medium itself took the host name `removed` out of directory dir and put `added`
   // in (either may be empty), brings the listing kept for dir up to date, or drops it when it was
   // not current before the change.
@@ -104,8 +112,11 @@ class HostDirectoryMedium : public Medium {
   // The visible entry of `dir` named `dosName`.
   std::optional<HostEntry> Lookup(const HostEntry& dir, const std::string& dosName);
   std::vector<HostEntry> ListHost(const HostEntry& dir);
-  std::optional<HostEntry> Visible(const std::string& dirPath, const std::string& hostName) const;
-  // Whether listing.hostNames[index] is the first visible host name of its DOS name.
+  // The entry of hostName in dirPath, a valid DOS name (dosName) of a listing, unless the host
+  // entry is of a kind DOS does not see or a link that leads out of the root.
+  std::optional<HostEntry> Visible(const std::string& dirPath, const std::string& hostName,
+                                   const std::string& dosName) const;
+  // Whether listing.inOrder[index] is the first visible host name of its DOS name.
   bool FirstVisible(const std::string& dirPath, const Listing& listing, size_t index) const;
   // Walks path down from the root: FileNotFound / PathNotFound as Medium::Stat describes.
   DosResult<HostEntry> Resolve(const DosPath& path);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "install_fixture.h"
 #include "tmux_pane.h"
@@ -23,6 +24,7 @@ constexpr const char* kToTheCopy = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{E
 constexpr const char* kLargeFile = "ZOLT.EXE";
 constexpr uintmax_t kLargeSize = uintmax_t(1) << 30;
 constexpr const char* kRestored = "tty restored";
+constexpr const char* kFreshConfiguration = "Vorlan INI File Version 4.00\r\n";
 
 TEST(SignalsDuringACopy, StopTheRunWithNoPartialFileAndTheTerminalBack) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
@@ -55,6 +57,12 @@ TEST(SignalsDuringACopy, StopTheRunWithNoPartialFileAndTheTerminalBack) {
     EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
     EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
     EXPECT_FALSE(fs::exists(copy));
+    // The configuration file made before the copy is whole; the run saved nothing more.
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(run.C() / "ZOLT"))
+      made.push_back(entry.path().filename().string());
+    EXPECT_EQ(made, std::vector<std::string>{"ZOLT.INI"});
+    EXPECT_EQ(ReadHostFile(run.C() / "ZOLT" / "ZOLT.INI"), kFreshConfiguration);
     EXPECT_EQ(ReadHostFile(run.C() / "CONFIG.SYS"), kSampleConfigSys);
   }
 }

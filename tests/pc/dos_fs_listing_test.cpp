@@ -98,6 +98,25 @@ TEST(DosListing, TheKernelsOwnChangesAreSeenWithoutListingAgain) {
   EXPECT_LE(medium.listingsRead() - read, 1u);
 }
 
+TEST(DosListing, WhatOneCallFoundIsNotTakenForTheNext) {
+  TempDir c;
+  c.Write("data.txt", "lower");
+  Dos dos(FixedDiskMachine(c));
+  EXPECT_FALSE(dos.Attributes("DATA.TXT").carry());
+  // A twin that comes first in byte order appears between two calls.
+  c.Write("DATA.TXT", "upper");
+  MoveTimes(c.path());
+  EXPECT_EQ(ReadBack(dos, "DATA.TXT"), "upper");
+  EXPECT_FALSE(dos.Attributes("DATA.TXT").carry());
+  fs::remove(c.path() / "DATA.TXT");
+  MoveTimes(c.path());
+  uint16_t h = dos.Create("DATA.TXT");
+  dos.Write(h, "made");
+  dos.Close(h);
+  EXPECT_EQ(c.Read("data.txt"), "made");
+  EXPECT_FALSE(fs::exists(c.path() / "DATA.TXT"));
+}
+
 TEST(DosListing, TheFirstOfCollidingHostNamesStaysTheVisibleOne) {
   TempDir base;
   base.Write("outside/SECRET.TXT", "secret");

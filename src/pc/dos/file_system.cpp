@@ -45,10 +45,11 @@ bool Overlap(const std::string& a, const std::string& b) {
   return inside(a, b) || inside(b, a);
 }
 
-// Tells medium, when it is a host directory, of the name changes made through every other medium
-// on the same host files, so that what one drive changes is seen at once through the others.
-// Media out of their drives count too: their counts only grow, so any change shows.
-void HearOtherMedia(const std::vector<std::unique_ptr<Drive>>& drives, Medium& medium) {
+// Begins a DOS call on medium, when it is a host directory, with the name changes made through
+// every other medium on the same host files, so that what one drive changes is seen at once
+// through the others. Media out of their drives count too: their counts only grow, so any change
+// shows.
+void BeginCallOn(const std::vector<std::unique_ptr<Drive>>& drives, Medium& medium) {
   auto* host = dynamic_cast<HostDirectoryMedium*>(&medium);
   if (!host) return;
   uint64_t elsewhere = 0;
@@ -59,7 +60,7 @@ void HearOtherMedia(const std::vector<std::unique_ptr<Drive>>& drives, Medium& m
         elsewhere += other->namesChanged();
     }
   }
-  host->HearChanges(elsewhere);
+  host->BeginCall(elsewhere);
 }
 
 // The host directory of the disk in drive, or nullptr when it holds none or another kind.
@@ -195,7 +196,7 @@ PathContext DosFileSystem::Context() const {
 Medium& DosFileSystem::Ready(Drive& drive, DiskArea area, bool write) {
   Medium* m = drive.medium();
   if (!m) throw DiskFault{drive.number(), DiskFaultCode::NotReady, area, write};
-  HearOtherMedia(drives_, *m);
+  BeginCallOn(drives_, *m);
   return *m;
 }
 

@@ -222,15 +222,30 @@ const HostDirectoryMedium::Listing& HostDirectoryMedium::OrderedListingOf(const 
   return listing;
 }
 
-void HostDirectoryMedium::HearChanges(uint64_t elsewhere) {
+void HostDirectoryMedium::ForgetListings() {
+  listings_.clear();
+  stated_.reset();
+}
+
+void HostDirectoryMedium::BeginCall(uint64_t elsewhere) {
+  ++calls_;
+  stated_.reset();
   if (elsewhere == changesHeard_) return;
   changesHeard_ = elsewhere;
   listings_.clear();
 }
 
+std::optional<HostDirectoryMedium::Stated> HostDirectoryMedium::TakeStated(const DosPath& path) {
+  std::optional<Stated> stated = std::move(stated_);
+  stated_.reset();
+  if (!stated || stated->call != calls_ || stated->path != path) return std::nullopt;
+  return stated;
+}
+
 void HostDirectoryMedium::Changed(const HostEntry& dir, const std::string& removed,
                                   const std::string& added) {
   ++namesChanged_;
+  stated_.reset();
   auto kept = listings_.find(DirectoryKey{dir.info.st_dev, dir.info.st_ino});
   if (kept == listings_.end()) return;
   Listing& listing = kept->second;
@@ -337,14 +352,29 @@ DosResult<std::optional<ScannedEntry>> HostDirectoryMedium::Scan(const DosPath& 
 }
 
 DosResult<MediumEntry> HostDirectoryMedium::Stat(const DosPath& path) {
-  DosResult<HostEntry> entry = Resolve(path);
-  if (!entry.ok()) return entry.error();
-  return ToMediumEntry(entry->dosName, entry->info);
+  if (path.empty()) {
+    DosResult<HostEntry> root = Resolve(path);
+    if (!root.ok()) return root.error();
+    return ToMediumEntry("", root->info);
+  }
+  DosResult<HostEntry> parent = ResolveParent(path);
+  if (!parent.ok()) return parent.error();
+  stated_ = Stated{calls_, path, std::move(*parent), std::nullopt};
+  stated_->entry = Lookup(stated_->parent, path.back());
+  if (!stated_->entry) return DosError::FileNotFound;
+  return ToMediumEntry(stated_->entry->dosName, stated_->entry->info);
 }
 
 DosResult<std::unique_ptr<MediumFile>> HostDirectoryMedium::Open(const DosPath& path, bool write) {
-  DosResult<HostEntry> entry = Resolve(path);
-  if (!entry.ok()) return entry.error();
+  std::optional<HostEntry> entry;
+  if (std::optional<Stated> stated = TakeStated(path)) {
+    entry = std::move(stated->entry);
+  } else {
+    DosResult<HostEntry> resolved = Resolve(path);
+    if (!resolved.ok()) return resolved.error();
+    entry = std::move(*resolved);
+  }
+  if (!entry) return DosError::FileNotFound;
   if (!S_ISREG(entry->info.st_mode)) return DosError::AccessDenied;
   int fd = open(entry->hostPath.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) return FromErrno(errno, DosError::AccessDenied);
@@ -353,10 +383,19 @@ DosResult<std::unique_ptr<MediumFile>> HostDirectoryMedium::Open(const DosPath& 
 
 DosResult<std::unique_ptr<MediumFile>> HostDirectoryMedium::Create(const DosPath& path) {
   if (writeProtected_) return DosError::WriteProtected;
-  DosResult<HostEntry> parent = ResolveParent(path);
-  if (!parent.ok()) return parent.error();
+  std::optional<HostEntry> parent;
+  std::optional<HostEntry> existing;
+  if (std::optional<Stated> stated = TakeStated(path)) {
+    parent = std::move(stated->parent);
+    existing = std::move(stated->entry);
+  } else {
+    DosResult<HostEntry> resolved = ResolveParent(path);
+    if (!resolved.ok()) return resolved.error();
+    parent = std::move(*resolved);
+    existing = Lookup(*parent, path.back());
+  }
   int fd;
-  if (std::optional<HostEntry> existing = Lookup(*parent, path.back())) {
+  if (existing) {
     if (!S_ISREG(existing->info.st_mode)) return DosError::AccessDenied;
     fd = open(existing->hostPath.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
   } else {

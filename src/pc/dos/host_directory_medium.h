@@ -64,14 +64,14 @@ class HostDirectoryMedium : public Medium {
   uint64_t listingsRead() const { return listingsRead_; }
   // Drops every listing: the medium has left its drive, and what it holds is read afresh when it
   // comes back.
-  void ForgetListings() { listings_.clear(); }
+  void ForgetListings();
   // Names the medium added to or took out of host directories, over its life.
   uint64_t namesChanged() const { return namesChanged_; }
-  // The media on host directories this one shares (another drive on the same directory, or on
-  // one inside or around it) have made `elsewhere` name changes in all. When that is not the count
-  // last heard, the listings are dropped: such a change can fall within one tick of the host's
-  // clock, where the directory's times would not show it.
-  void HearChanges(uint64_t elsewhere);
+  // A DOS call begins on the medium. The media on host directories this one shares (another drive
+  // on the same directory, or on one inside or around it) have made `elsewhere` name changes in
+  // all: when that is not the count last heard, the listings are dropped, since such a change can
+  // fall within one tick of the host's clock, where the directory's times would not show it.
+  void BeginCall(uint64_t elsewhere);
 
  private:
   struct HostEntry {
@@ -80,6 +80,18 @@ class HostDirectoryMedium : public Medium {
     std::string entryPath;  // the directory entry itself: what is renamed or removed
     std::string hostPath;   // what it stands for: the entry, or the target of a link
     struct stat info;       // of hostPath
+  };
+
+  struct Located {
+    HostEntry parent;
+    HostEntry entry;
+  };
+  // What Stat found for a path below the root, within one DOS call.
+  struct Stated {
+    uint64_t call;
+    DosPath path;
+    HostEntry parent;
+    std::optional<HostEntry> entry;  // none when only the last name is missing
   };
 
   using DirectoryKey = std::pair<dev_t, ino_t>;
@@ -118,13 +130,12 @@ class HostDirectoryMedium : public Medium {
                                    const std::string& dosName) const;
   // Whether listing.inOrder[index] is the first visible host name of its DOS name.
   bool FirstVisible(const std::string& dirPath, const Listing& listing, size_t index) const;
+  // What the Stat made earlier in this DOS call found, when it was for path: the kernel asks about
+  // a path just before it opens or creates it. Taken only once.
+  std::optional<Stated> TakeStated(const DosPath& path);
   // Walks path down from the root: FileNotFound / PathNotFound as Medium::Stat describes.
   DosResult<HostEntry> Resolve(const DosPath& path);
   DosResult<HostEntry> ResolveParent(const DosPath& path);
-  struct Located {
-    HostEntry parent;
-    HostEntry entry;
-  };
   // The entry at path, which is not the root, and the directory it is in; errors as Resolve's.
   DosResult<Located> Locate(const DosPath& path);
   bool InsideRoot(const std::string& realPath) const;
@@ -139,6 +150,8 @@ class HostDirectoryMedium : public Medium {
   uint64_t listingsRead_ = 0;
   uint64_t namesChanged_ = 0;
   uint64_t changesHeard_ = 0;
+  uint64_t calls_ = 0;
+  std::optional<Stated> stated_;
 };
 
 }  // namespace pc

@@ -154,27 +154,30 @@ TEST_P(FileCopierTest, AFileCopiedOntoItselfIsLeftAsItWas) {
     const char* destDrive;
     const char* destDir;
     const char* destName;
-    bool oneDiskTwoDrives;
+    const char* hostFile;  // below drive C:'s directory
+    const char* diskAOn;   // the directory below drive C:'s that is the disk in A:, if any
   };
   const Case cases[] = {
-      {"the same path", "C:", "ZOLT.EXE", "C:", "", "ZOLT.EXE", false},
-      {"two spellings", "c:", "zolt.exe", "C:", "\\ZOLT40\\..", "./Zolt.Exe", false},
-      {"two drives on one directory", "A:", "ZOLT.EXE", "C:", "", "zolt.exe", true},
+      {"the same path", "C:", "ZOLT.EXE", "C:", "", "ZOLT.EXE", "ZOLT.EXE", nullptr},
+      {"two spellings", "c:", "zolt.exe", "C:", "\\ZOLT40\\..", "./Zolt.Exe", "ZOLT.EXE", nullptr},
+      {"two drives on one directory", "A:", "ZOLT.EXE", "C:", "", "zolt.exe", "ZOLT.EXE", ""},
+      {"a diskette on a directory of the destination disk", "A:", "ZOLT.EXE", "C:", "\\ZOLT40",
+       "ZOLT.EXE", "ZOLT40/ZOLT.EXE", "ZOLT40"},
   };
   const std::string bytes = PatternBytes(100000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     InstallerMachine m;
-    const std::filesystem::path file = m.c.Write("ZOLT.EXE", bytes);
+    const std::filesystem::path file = m.c.Write(c.hostFile, bytes);
     MakeOld(file);
     const auto stamp = std::filesystem::last_write_time(file);
-    if (c.oneDiskTwoDrives) m.config.drives[0].media[0].hostPath = m.c.path();
+    if (c.diskAOn) m.config.drives[0].media[0].hostPath = m.c.path() / c.diskAOn;
     m.Boot();
     DosCallRecorder dos(m.machine());
 
     EXPECT_EQ(InstFileCopy(c.srcDrive, c.srcName, c.destDrive, c.destDir, c.destName, keepOpen()),
               kCopyDone);
-    EXPECT_EQ(m.c.Read("ZOLT.EXE"), bytes);
+    EXPECT_EQ(m.c.Read(c.hostFile), bytes);
     EXPECT_EQ(std::filesystem::last_write_time(file), stamp);
     EXPECT_TRUE(dos.writes.empty());
     EXPECT_EQ(DosErrorCode(), 0);

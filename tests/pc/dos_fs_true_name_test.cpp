@@ -74,26 +74,44 @@ TEST(DosTrueName, ANameLongerThanTheProgramsBufferIsRefused) {
             "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\X");
 }
 
-TEST(DosTrueName, DrivesOnOneHostDirectoryGiveTheFirstDrivesName) {
+TEST(DosTrueName, DrivesOnTheSameHostFilesAreNamedOnTheOutermost) {
   TempDir shared, other, c;
+  shared.Write("Sub/long_name/X", "");
+  shared.Write("Twin/X", "");
+  shared.Write("TWIN/X", "");
   std::filesystem::create_directory_symlink(shared.path(), other.path() / "LINK");
   MachineConfig config;
-  config.drives = {Diskette('A', {Disk(shared.path()), Disk(other.path())}), Fixed('C', c.path()),
-                   Fixed('D', shared.path()), Fixed('E', other.path() / "LINK"),
-                   Fixed('F', shared.path() / "SUB")};
+  config.drives = {Diskette('A', {Disk(shared.path()), Disk(other.path())}),
+                   Fixed('C', c.path()),
+                   Fixed('D', shared.path()),
+                   Fixed('E', other.path() / "LINK"),
+                   Fixed('F', shared.path() / "Sub"),
+                   Fixed('G', shared.path() / "Sub" / "long_name"),
+                   Fixed('H', shared.path() / "Twin")};
   config.startDrive = 'C';
   Dos dos(config);
 
-  EXPECT_EQ(TrueName(dos, "D:\\FILE"), "A:\\FILE");
-  EXPECT_EQ(TrueName(dos, "E:\\FILE"), "A:\\FILE");
-  EXPECT_EQ(TrueName(dos, "A:\\FILE"), "A:\\FILE");
-  EXPECT_EQ(TrueName(dos, "C:\\FILE"), "C:\\FILE");
-  EXPECT_EQ(TrueName(dos, "F:\\FILE"), "F:\\FILE");
+  struct Case {
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"A:\\FILE", "A:\\FILE"},
+      {"D:\\FILE", "A:\\FILE"},
+      {"E:\\FILE", "A:\\FILE"},
+      {"F:\\FILE", "A:\\SUB\\FILE"},
+      {"C:\\FILE", "C:\\FILE"},
+      // No DOS name leads from the outer drives to G:'s directory, and A:\TWIN is "TWIN", which
+      // comes before H:'s "Twin".
+      {"G:\\X", "G:\\X"},
+      {"H:\\X", "H:\\X"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrueName(dos, c.path), c.name) << c.path;
+
   // The names follow the disk in the drive, and an empty drive names nothing.
   ASSERT_TRUE(dos.machine().dos().InsertMedium('A', 1));
   EXPECT_EQ(TrueName(dos, "E:\\FILE"), "D:\\FILE");
+  EXPECT_EQ(TrueName(dos, "F:\\FILE"), "D:\\SUB\\FILE");
   ASSERT_TRUE(dos.machine().dos().InsertMedium('A', -1));
-  EXPECT_EQ(TrueName(dos, "D:\\FILE"), "D:\\FILE");
   EXPECT_EQ(TrueName(dos, "A:\\FILE"), "A:\\FILE");
 }
 

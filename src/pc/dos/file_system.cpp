@@ -63,10 +63,27 @@ void BeginCallOn(const std::vector<std::unique_ptr<Drive>>& drives, Medium& medi
   host->BeginCall(elsewhere);
 }
 
-// The host directory of the disk in drive, or nullptr when it holds none or another kind.
-const std::string* HostRootOf(Drive* drive) {
-  auto* host = drive ? dynamic_cast<HostDirectoryMedium*>(drive->medium()) : nullptr;
-  return host ? &host->root() : nullptr;
+// The disk in drive when it is a host directory, or nullptr.
+HostDirectoryMedium* HostMediumIn(Drive* drive) {
+  return drive ? dynamic_cast<HostDirectoryMedium*>(drive->medium()) : nullptr;
+}
+
+// The DOS names from host directory outer down to inner, when inner is outer or lies inside it
+// and every host name on the way is one DOS can see.
+std::optional<DosPath> NamesDownTo(const std::string& outer, const std::string& inner) {
+  if (inner == outer) return DosPath{};
+  const std::string prefix = outer.back() == '/' ? outer : outer + "/";
+  if (inner.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  DosPath path;
+  std::string_view rest = std::string_view(inner).substr(prefix.size());
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    std::optional<std::string> name = DosNameOfHostName(rest.substr(0, slash));
+    if (!name) return std::nullopt;
+    path.push_back(std::move(*name));
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  }
+  return path;
 }
 
 }  // namespace
@@ -226,16 +243,28 @@ DosResult<std::string> DosFileSystem::TrueName(std::string_view text) {
   DosResult<ParsedPath> parsed = ParseDosPath(text, PathUse::NewEntry, Context());
   if (!parsed.ok()) return parsed.error();
   uint8_t drive = parsed->drive;
-  if (const std::string* root = HostRootOf(DriveAt(drive))) {
-    for (uint8_t other = 0; other < drive; ++other) {
-      const std::string* otherRoot = HostRootOf(DriveAt(other));
-      if (otherRoot && *otherRoot == *root) {
-        drive = other;
-        break;
-      }
+  DosPath path = std::move(parsed->path);
+  if (HostDirectoryMedium* own = HostMediumIn(DriveAt(drive))) {
+    // The outermost drive on the same host files names them, the first letter among equals.
+    const std::string& root = own->root();
+    size_t bestRoot = root.size();
+    DosPath bestPrefix;
+    for (uint8_t other = 0; other < kDriveLetters; ++other) {
+      HostDirectoryMedium* outer = HostMediumIn(DriveAt(other));
+      if (!outer || outer == own) continue;
+      const size_t size = outer->root().size();
+      if (size > bestRoot || (size == bestRoot && other > drive)) continue;
+      std::optional<DosPath> down = NamesDownTo(outer->root(), root);
+      // A directory inside the other drive's root is named there only when that drive's DOS
+      // names really lead to it.
+      if (!down || (!down->empty() && !outer->Reaches(*down, root))) continue;
+      drive = other;
+      bestRoot = size;
+      bestPrefix = std::move(*down);
     }
+    path.insert(path.begin(), bestPrefix.begin(), bestPrefix.end());
   }
-  return std::string{char('A' + drive), kDriveColon, kRootBackslash} + JoinDosPath(parsed->path);
+  return std::string{char('A' + drive), kDriveColon, kRootBackslash} + JoinDosPath(path);
 }
 
 DosStatus DosFileSystem::RequireParent(Medium& medium, const DosPath& path) {

@@ -84,9 +84,10 @@ class DosFileSystem {
   DosStatus Delete(std::string_view path);
   DosStatus Rename(std::string_view from, std::string_view to);
   // The canonical name of a path (function 60h): "C:\DIR\FILE.EXT", the drive's current
-  // directory, "." and ".." applied and every name upper case. Two drives on one host directory
-  // are one disk under two letters, as a substituted drive is: names on it are given on the first
-  // of them, so one file has one canonical name. Reads nothing from any disk.
+  // directory, "." and ".." applied and every name upper case. A drive on the host directory of
+  // another, or on one inside another's, is named as a substituted drive is, on the drive it
+  // stands on: the outermost, the first letter among equals, so that one file has one canonical
+  // name. Only drives inside others have their disks read.
   DosResult<std::string> TrueName(std::string_view path);
 
   // mode: the access code in bits 0-2; sharing and inheritance bits are ignored.

@@ -351,6 +351,13 @@ DosResult<std::optional<ScannedEntry>> HostDirectoryMedium::Scan(const DosPath& 
   return std::optional<ScannedEntry>();
 }
 
+bool HostDirectoryMedium::Reaches(const DosPath& path, const std::string& directory) {
+  DosResult<HostEntry> entry = Resolve(path);
+  struct stat info;
+  return entry.ok() && S_ISDIR(entry->info.st_mode) && stat(directory.c_str(), &info) == 0 &&
+         info.st_dev == entry->info.st_dev && info.st_ino == entry->info.st_ino;
+}
+
 DosResult<MediumEntry> HostDirectoryMedium::Stat(const DosPath& path) {
   if (path.empty()) {
     DosResult<HostEntry> root = Resolve(path);

@@ -40,6 +40,8 @@ class HostDirectoryMedium : public Medium {
   bool writeProtected() const override { return writeProtected_; }
   // The host directory the medium is, canonical when it existed at start-up.
   const std::string& root() const { return root_; }
+  // Whether path leads, on this medium, to the host directory `directory`.
+  bool Reaches(const DosPath& path, const std::string& directory);
 
   DosResult<std::optional<ScannedEntry>> Scan(const DosPath& directory, size_t from,
                                               const NameFilter& wanted,

@@ -22,7 +22,6 @@ constexpr const char* kReadHeader = "Read:     %s";
 constexpr const char* kUpdatingLines[] = {"Updating Configuration File", nullptr};
 
 constexpr const char* kIniReadOnly = "Error: The attribute of the initialization file";
-constexpr const char* kReadOnly3 = "is read-only and the file must be modified.";
 constexpr const char* kReplaceRenameFailed =
     "Internal Error: Unable to rename temporary file in ReplaceAddIniLine.";
 constexpr const char* kRemoveRenameFailed =
@@ -70,23 +69,6 @@ void WriteEntry(LineWriter* writer, const char* newLine) {
   writer->Line(std::string(newLine) + "\n");
 }
 
-// Ends a rewrite of the configuration file at path: kEditDone, or kEditFileError when the new copy
-// could not be written (the file is then unchanged).
-int16_t FinishIniRewrite(Rewrite* rewrite, const char* path, const char* renameFailed) {
-  switch (FinishRewrite(rewrite)) {
-    case RewriteEnd::Replaced:
-      return kEditDone;
-    case RewriteEnd::ReadFailed:
-    case RewriteEnd::WriteFailed:
-      return kEditFileError;
-    case RewriteEnd::DeleteFailed:
-      FatalError(kIniReadOnly, path, kReadOnly3);
-    case RewriteEnd::RenameFailed:
-      FatalError(renameFailed, "", "");
-  }
-  return kEditFileError;
-}
-
 int16_t RewriteEntry(const char* path, const char* key, const char* section, const char* newLine) {
   const InstallData& data = GetInstallData();
   Rewrite rewrite;
@@ -116,7 +98,7 @@ int16_t RewriteEntry(const char* path, const char* key, const char* section, con
   }
   if (state == EntryState::Inside) WriteEntry(&writer, newLine);
   if (state == EntryState::Before) writer.Line(crt::Format(kAddedSection, section, newLine));
-  return FinishIniRewrite(&rewrite, path, kReplaceRenameFailed);
+  return FinishRewriteOrFail(&rewrite, kIniReadOnly, path, kReplaceRenameFailed);
 }
 
 }  // namespace
@@ -158,5 +140,5 @@ int16_t FOpenForSectionAdd(const char* drive, const char* dir, const char* file,
     if (reader.IsSection(nullptr)) skipping = reader.IsSection(section);
     if (!skipping) writer.Line(reader.line());
   }
-  return FinishIniRewrite(&rewrite, path, kRemoveRenameFailed);
+  return FinishRewriteOrFail(&rewrite, kIniReadOnly, path, kRemoveRenameFailed);
 }

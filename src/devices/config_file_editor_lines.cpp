@@ -5,10 +5,12 @@
 
 #include "crt/file_ops.h"
 #include "dosutil/paths.h"
+#include "installer/run_ends.h"
 
 namespace {
 
 constexpr char kLineEnd = '\n';
+constexpr const char* kReadOnlyLine3 = "is read-only and the file must be modified.";
 
 bool EndsWithLineEnd(const char* text) {
   const size_t length = std::strlen(text);
@@ -120,4 +122,20 @@ RewriteEnd FinishRewrite(Rewrite* rewrite) {
   if (crt::Rename(rewrite->tempPath.c_str(), rewrite->targetPath.c_str()) != 0)
     return RewriteEnd::RenameFailed;
   return RewriteEnd::Replaced;
+}
+
+int16_t FinishRewriteOrFail(Rewrite* rewrite, const char* readOnlyLine1, const char* path,
+                            const char* renameFailed) {
+  switch (FinishRewrite(rewrite)) {
+    case RewriteEnd::Replaced:
+      return kEditDone;
+    case RewriteEnd::ReadFailed:
+    case RewriteEnd::WriteFailed:
+      return kEditFileError;
+    case RewriteEnd::DeleteFailed:
+      FatalError(readOnlyLine1, path, kReadOnlyLine3);
+    case RewriteEnd::RenameFailed:
+      FatalError(renameFailed, "", "");
+  }
+  return kEditFileError;
 }

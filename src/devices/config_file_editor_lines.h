@@ -79,3 +79,10 @@ enum class RewriteEnd { Replaced, ReadFailed, WriteFailed, DeleteFailed, RenameF
 // When the delete or the rename fails, "tempfile" keeps the complete new content. The caller
 // reports every failure.
 RewriteEnd FinishRewrite(Rewrite* rewrite);
+
+// FinishRewrite as the editors report it: kEditDone, or kEditFileError when the new copy could not
+// be written (the target is then unchanged). A target that cannot be deleted ends the program
+// with readOnlyLine1 and path ("... is read-only and the file must be modified."), a failed
+// rename with renameFailed.
+int16_t FinishRewriteOrFail(Rewrite* rewrite, const char* readOnlyLine1, const char* path,
+                            const char* renameFailed);

@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kDataFileError = "Error in installation data file:";
 constexpr const char* kSectionMissing = "Section '%s' missing from file: %s";
 constexpr const char* kDestReadOnly = "Error: The attribute of the file";
-constexpr const char* kReadOnly3 = "is read-only and the file must be modified.";
 constexpr const char* kRenameFailed =
     "Internal Error: Unable to rename temporary file in SectionCopy.";
 constexpr const char* kAddedHeader = "[%s]\n";
@@ -118,18 +117,7 @@ int16_t CopyIntoSection(crt::File* source, IniLineReader* sourceReader, const ch
     AbandonRewrite(&rewrite);
     return kEditFileError;
   }
-  switch (FinishRewrite(&rewrite)) {
-    case RewriteEnd::Replaced:
-      return kEditDone;
-    case RewriteEnd::ReadFailed:
-    case RewriteEnd::WriteFailed:
-      return kEditFileError;
-    case RewriteEnd::DeleteFailed:
-      FatalError(kDestReadOnly, destPath, kReadOnly3);
-    case RewriteEnd::RenameFailed:
-      FatalError(kRenameFailed, "", "");
-  }
-  return kEditFileError;
+  return FinishRewriteOrFail(&rewrite, kDestReadOnly, destPath, kRenameFailed);
 }
 
 // A name of the installation data file: the file name and, after "[" or "<", its section.

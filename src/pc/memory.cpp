@@ -9,7 +9,7 @@ uint8_t* Memory::Span(uint32_t linear, uint32_t length) {
   linear &= kSize - 1;
   if (length > kSize - linear) return nullptr;
   ++writes_;
-  return bytes_.data() + linear;
+  return bytes_.get() + linear;
 }
 
 void Memory::ReadBlock(uint32_t linear, void* out, uint32_t length) const {
@@ -17,7 +17,7 @@ void Memory::ReadBlock(uint32_t linear, void* out, uint32_t length) const {
   for (uint32_t done = 0; done < length;) {
     uint32_t at = (linear + done) & (kSize - 1);
     uint32_t piece = std::min(length - done, kSize - at);
-    std::memcpy(dst + done, bytes_.data() + at, piece);
+    std::memcpy(dst + done, bytes_.get() + at, piece);
     done += piece;
   }
 }
@@ -27,7 +27,7 @@ void Memory::WriteBlock(uint32_t linear, const void* in, uint32_t length) {
   for (uint32_t done = 0; done < length;) {
     uint32_t at = (linear + done) & (kSize - 1);
     uint32_t piece = std::min(length - done, kSize - at);
-    std::memcpy(bytes_.data() + at, src + done, piece);
+    std::memcpy(bytes_.get() + at, src + done, piece);
     done += piece;
   }
   ++writes_;
@@ -37,7 +37,7 @@ void Memory::Fill(uint32_t linear, uint8_t value, uint32_t length) {
   for (uint32_t done = 0; done < length;) {
     uint32_t at = (linear + done) & (kSize - 1);
     uint32_t piece = std::min(length - done, kSize - at);
-    std::memset(bytes_.data() + at, value, piece);
+    std::memset(bytes_.get() + at, value, piece);
     done += piece;
   }
   ++writes_;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
-#include <vector>
 
 #include "pc/regs.h"
 
@@ -13,7 +15,11 @@ class Memory {
  public:
   static constexpr uint32_t kSize = 0x100000;
 
-  Memory() : bytes_(kSize, 0) {}
+  // Zeroed by the host as pages are first touched: most of the space is never used, and a
+  // machine is made for every run, test and fuzz input.
+  Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+    if (!bytes_) throw std::bad_alloc();
+  }
 
   uint8_t Read8(uint32_t linear) const { return bytes_[linear & (kSize - 1)]; }
   uint16_t Read16(uint32_t linear) const { return uint16_t(Read8(linear) | (Read8(linear + 1) << 8)); }
@@ -52,7 +58,10 @@ class Memory {
   uint64_t writeCount() const { return writes_; }
 
  private:
-  std::vector<uint8_t> bytes_;
+  struct Free {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<uint8_t[], Free> bytes_;
   uint64_t writes_ = 0;
 };
 

@@ -1,4 +1,4 @@
-// How an image is read: the FAT once, file data in one host read per contiguous run of
+// How an image is read: the FAT and each directory once, file data in one host read per contiguous run of
 // clusters, fragmented chains followed, the first FAT copy trusted, a diskette's standard format
 // when its boot sector says nothing sensible, and the image read again when the host file is
 // replaced.
@@ -97,6 +97,18 @@ TEST(DosImageReading, ReadingCostsWhatADirectoryCostsAndOnePassOverTheFat) {
   EXPECT_EQ(counts.boot, 1u);
   EXPECT_EQ(counts.fat, 1u);
   EXPECT_LE(counts.data, directory.dataCalls());
+}
+
+TEST(DosImageReading, EachDirectoryIsReadOnceHoweverOftenPathsLeadThroughIt) {
+  TempDir work, c;
+  FatImageBuilder image(work.path() / "disk.img", 1440);
+  image.MakeDirectory("SUB").MakeDirectory("SUB/DEEP").AddFile("SUB/DEEP/FILE.TXT", "deep");
+  Dos dos(TwoDrives({testsupport::ImageMedium(image.path())}, c));
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_EQ(dos.FindAll("A:\\SUB\\DEEP\\*.*"), (Names{"FILE.TXT"}));
+    EXPECT_EQ(ReadAll(dos, "A:\\SUB\\DEEP\\FILE.TXT"), "deep");
+  }
+  EXPECT_EQ(ImageIn(dos).readCounts().directory, 3u);  // the root, SUB and DEEP
 }
 
 TEST(DosImageReading, AFragmentedFileIsFollowedRunByRun) {

@@ -41,23 +41,23 @@ std::string FatImageMedium::label() const {
   return (*volume)->root().label->text;
 }
 
-FatDirectory FatImageMedium::ReadDirectory(const FatImageVolume& volume,
-                                           const FatDirectoryEntry& dir) const {
-  std::optional<FatDirectory> read = volume.ReadSubdirectory(dir.firstCluster);
+std::shared_ptr<const FatDirectory> FatImageMedium::ReadDirectory(
+    const FatImageVolume& volume, const FatDirectoryEntry& dir) const {
+  std::shared_ptr<const FatDirectory> read = volume.ReadSubdirectory(dir.firstCluster);
   if (!read) throw UnreadableImage(drive_, DiskArea::Directory);
-  return std::move(*read);
+  return read;
 }
 
 DosResult<FatImageMedium::Located> FatImageMedium::Resolve(const FatImageVolume& volume,
                                                            const DosPath& path) const {
   Located at;
-  FatDirectory below;
+  std::shared_ptr<const FatDirectory> below;
   const FatDirectory* dir = &volume.root();
   for (size_t i = 0; i < path.size(); ++i) {
     if (at.entry) {
       if (!at.entry->entry.directory) return DosError::PathNotFound;
       below = ReadDirectory(volume, *at.entry);
-      dir = &below;
+      dir = below.get();
     }
     auto found = std::find_if(dir->entries.begin(), dir->entries.end(),
                               [&](const FatDirectoryEntry& e) { return e.entry.name == path[i]; });
@@ -82,12 +82,12 @@ DosResult<std::optional<ScannedEntry>> FatImageMedium::Scan(const DosPath& direc
   std::shared_ptr<const FatImageVolume> volume = Volume();
   DosResult<Located> dir = Resolve(*volume, directory);
   if (!dir.ok()) return DosError::PathNotFound;
-  FatDirectory below;
+  std::shared_ptr<const FatDirectory> below;
   const FatDirectory* entries = &volume->root();
   if (dir->entry) {
     if (!dir->entry->entry.directory) return DosError::PathNotFound;
     below = ReadDirectory(*volume, *dir->entry);
-    entries = &below;
+    entries = below.get();
   }
   for (const FatDirectoryEntry& e : entries->entries) {
     if (e.slot < from || !wanted(e.entry.name)) continue;

@@ -67,7 +67,8 @@ class FatImageMedium : public Medium {
   const FatImageVolume::LoadResult& Current() const;
   DosResult<Located> Resolve(const FatImageVolume& volume, const DosPath& path) const;
   // The entries of a directory entry's clusters: throws when they cannot be read.
-  FatDirectory ReadDirectory(const FatImageVolume& volume, const FatDirectoryEntry& dir) const;
+  std::shared_ptr<const FatDirectory> ReadDirectory(const FatImageVolume& volume,
+                                                    const FatDirectoryEntry& dir) const;
   MediumEntry RootEntry(const FatImageVolume& volume) const;
 
   std::string image_;

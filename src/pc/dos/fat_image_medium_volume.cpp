@@ -16,6 +16,8 @@ namespace {
 // many entries runs past anything DOS could have written.
 constexpr uint64_t kLargestDirectoryBytes = uint64_t(UINT16_MAX + 1) * kDirectoryEntryBytes;
 constexpr uint8_t kEndMark = 0x00;
+// About 13 MB of decoded entries.
+constexpr size_t kMostCachedEntries = size_t(1) << 17;
 
 bool HasEndMark(std::span<const uint8_t> bytes, size_t from) {
   for (size_t at = from; at < bytes.size(); at += kDirectoryEntryBytes)
@@ -81,7 +83,23 @@ bool FatImageVolume::ReadImage(uint64_t offset, std::span<uint8_t> data, uint64_
   return true;
 }
 
-std::optional<FatDirectory> FatImageVolume::ReadSubdirectory(uint32_t firstCluster) const {
+std::shared_ptr<const FatDirectory> FatImageVolume::ReadSubdirectory(uint32_t firstCluster) const {
+  auto cached = subdirectories_.find(firstCluster);
+  if (cached != subdirectories_.end()) return cached->second;
+  std::optional<FatDirectory> decoded = DecodeSubdirectory(firstCluster);
+  std::shared_ptr<const FatDirectory> dir;
+  if (decoded) dir = std::make_shared<const FatDirectory>(std::move(*decoded));
+  const size_t entries = dir ? dir->entries.size() : 0;
+  if (cachedEntries_ + entries > kMostCachedEntries) {
+    subdirectories_.clear();
+    cachedEntries_ = 0;
+  }
+  subdirectories_.emplace(firstCluster, dir);
+  cachedEntries_ += entries;
+  return dir;
+}
+
+std::optional<FatDirectory> FatImageVolume::DecodeSubdirectory(uint32_t firstCluster) const {
   ClusterChain chain = fat_->Follow(firstCluster, std::nullopt);
   std::vector<uint8_t> bytes;
   // Run by run, and no further than the end mark: what lies after it is never needed.

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -56,9 +58,10 @@ class FatImageVolume {
   const FatTable& fat() const { return *fat_; }
   const FatDirectory& root() const { return root_; }
 
-  // A subdirectory, from its first cluster; none when its clusters run out or leave the disk
-  // before its end mark, or the image ends inside it.
-  std::optional<FatDirectory> ReadSubdirectory(uint32_t firstCluster) const;
+  // A subdirectory, from its first cluster; null when its clusters run out or leave the disk
+  // before its end mark, or the image ends inside it. A version of the image never changes, so
+  // each subdirectory is read and decoded once: every DOS call walks its path from the root.
+  std::shared_ptr<const FatDirectory> ReadSubdirectory(uint32_t firstCluster) const;
 
   // data.size() bytes from byte offset of chain's clusters, one host read per run of clusters;
   // false when the chain is too short or the image ends inside it.
@@ -68,6 +71,7 @@ class FatImageVolume {
   FatImageVolume(int fd, std::shared_ptr<ImageReadCounts> counts);
   // Exactly data.size() bytes at offset of the image file, or false.
   bool ReadImage(uint64_t offset, std::span<uint8_t> data, uint64_t& counter) const;
+  std::optional<FatDirectory> DecodeSubdirectory(uint32_t firstCluster) const;
 
   int fd_;
   std::shared_ptr<ImageReadCounts> counts_;
@@ -75,6 +79,10 @@ class FatImageVolume {
   FatGeometry geometry_;
   std::optional<FatTable> fat_;
   FatDirectory root_;
+  // Subdirectories read so far, by first cluster, and their entries in all: a damaged image can
+  // make thousands of directories of thousands of entries, so the cache starts again when full.
+  mutable std::map<uint32_t, std::shared_ptr<const FatDirectory>> subdirectories_;
+  mutable size_t cachedEntries_ = 0;
 };
 
 }  // namespace pc

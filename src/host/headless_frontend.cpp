@@ -2,6 +2,8 @@
 
 #include "host/code_page_437.h"
 #include "host/program_identity.h"
+#include "host/program_runner.h"
+#include "host/terminal_restore.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -9,6 +11,10 @@ namespace host {
 namespace {
 constexpr int kStandardError = 2;
 }  // namespace
+
+void HeadlessFrontend::Poll(pc::Machine&) {
+  if (const int signal = terminal_restore::PendingSignal()) throw RunStopped{signal};
+}
 
 void HeadlessFrontend::NeedKeys(pc::Machine&, bool idle, bool) {
   if (idle) throw pc::KeyboardExhausted{};

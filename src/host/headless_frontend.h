@@ -12,6 +12,8 @@ class HeadlessFrontend : public Frontend {
   // out and err stand for the host's standard output and error.
   HeadlessFrontend(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
+  // Throws RunStopped once a termination signal has come.
+  void Poll(pc::Machine& machine) override;
   // With the script used up, a program that sits waiting will never get a key: the run ends.
   // A program that is still busy (polling between pieces of work) goes on.
   void NeedKeys(pc::Machine& machine, bool idle, bool waiting) override;

@@ -10,6 +10,7 @@
 #include "host/headless_frontend.h"
 #include "host/program_identity.h"
 #include "host/terminal_frontend.h"
+#include "host/terminal_restore.h"
 
 namespace host {
 
@@ -23,8 +24,13 @@ int HostMain(int argc, const char* const* argv, const ProgramEntry& entry) {
   HostOptions& options = *parsed.options;
 
   if (options.headless) {
+    // No terminal to give back, but INT, TERM and HUP still stop the run at its next poll, so
+    // that no file is left half written; the signal then ends the process.
+    terminal_restore::Install(-1, termios{});
     HeadlessFrontend frontend(std::cout, std::cerr);
-    return RunProgram(options, entry, frontend);
+    const int status = RunProgram(options, entry, frontend);
+    terminal_restore::Uninstall();
+    return status;
   }
   std::string failure;
   std::unique_ptr<TerminalFrontend> terminal =

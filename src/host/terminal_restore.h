@@ -21,7 +21,8 @@ namespace host::terminal_restore {
 
 // Takes over the signals and the exit paths for the terminal on fd, whose shell modes are
 // shellModes. Must come before the curses library starts, so that it leaves these signals to
-// us. Only one terminal is looked after at a time.
+// us. Only one terminal is looked after at a time. With fd -1 there is none to restore and only
+// the orderly stop on INT, TERM and HUP is kept.
 void Install(int fd, const termios& shellModes);
 // Gives the signals back their previous actions and stops looking after the terminal; then a
 // noted signal is raised, which normally ends the process here.

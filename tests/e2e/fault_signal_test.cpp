@@ -1,8 +1,13 @@
-// Termination signals in the middle of a copy, with the real instmenu in a terminal: the run
-// stops at the copy's next piece, takes away the file it was writing, gives the terminal back
-// and ends with the signal.
+// Termination signals in the middle of a copy, with the real instmenu in a terminal and headless:
+// the run stops at the copy's next piece, takes away the file it was writing, gives the terminal
+// back and ends with the signal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <string>
@@ -26,12 +31,35 @@ constexpr uintmax_t kLargeSize = uintmax_t(1) << 30;
 constexpr const char* kRestored = "tty restored";
 constexpr const char* kFreshConfiguration = "Vorlan INI File Version 4.00\r\n";
 
+// Makes the first file copied so large that its copy lasts seconds; the path of its copy.
+fs::path SlowFirstCopy(const SampleInstall& run) {
+  fs::resize_file(run.Disk(0) / kLargeFile, kLargeSize);
+  return run.C() / "ZOLT" / kLargeFile;
+}
+
+// The copy is gone; the configuration file made before the copy is whole and the run saved
+// nothing more.
+void ExpectNothingHalfDone(const SampleInstall& run, const fs::path& copy) {
+  EXPECT_FALSE(fs::exists(copy));
+  std::vector<std::string> made;
+  for (const auto& entry : fs::directory_iterator(run.C() / "ZOLT"))
+    made.push_back(entry.path().filename().string());
+  EXPECT_EQ(made, std::vector<std::string>{"ZOLT.INI"});
+  EXPECT_EQ(ReadHostFile(run.C() / "ZOLT" / "ZOLT.INI"), kFreshConfiguration);
+  EXPECT_EQ(ReadHostFile(run.C() / "CONFIG.SYS"), kSampleConfigSys);
+}
+
+bool CopyStarted(const fs::path& copy) {
+  std::error_code error;
+  return fs::file_size(copy, error) > 0 && !error;
+}
+
 TEST(SignalsDuringACopy, StopTheRunWithNoPartialFileAndTheTerminalBack) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     SampleInstall run;
-    fs::resize_file(run.Disk(0) / kLargeFile, kLargeSize);
+    const fs::path copy = SlowFirstCopy(run);
     const fs::path pidFile = run.tmp.path() / "pid";
     std::string command = "sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + ShellQuote(pidFile.string()) +
                           " " + ShellQuote(INSTMENU_PATH) + " -A";
@@ -44,11 +72,8 @@ TEST(SignalsDuringACopy, StopTheRunWithNoPartialFileAndTheTerminalBack) {
                       "'; fi; echo \"exit=$status\"");
 
     // The signal comes once the copy has written part of the file.
-    const fs::path copy = run.C() / "ZOLT" / kLargeFile;
-    ASSERT_TRUE(pane.WaitFor([&](const std::string&) {
-      std::error_code error;
-      return fs::file_size(copy, error) > 0 && !error;
-    })) << pane.Capture();
+    ASSERT_TRUE(pane.WaitFor([&](const std::string&) { return CopyStarted(copy); }))
+        << pane.Capture();
     ASSERT_EQ(pane.Format("#{alternate_on}"), "1");
     ASSERT_EQ(kill(pid_t(std::stol(ReadHostFile(pidFile))), signal), 0);
 
@@ -56,14 +81,39 @@ TEST(SignalsDuringACopy, StopTheRunWithNoPartialFileAndTheTerminalBack) {
     EXPECT_NE(pane.Capture().find(kRestored), std::string::npos) << pane.Capture();
     EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
     EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
-    EXPECT_FALSE(fs::exists(copy));
-    // The configuration file made before the copy is whole; the run saved nothing more.
-    std::vector<std::string> made;
-    for (const auto& entry : fs::directory_iterator(run.C() / "ZOLT"))
-      made.push_back(entry.path().filename().string());
-    EXPECT_EQ(made, std::vector<std::string>{"ZOLT.INI"});
-    EXPECT_EQ(ReadHostFile(run.C() / "ZOLT" / "ZOLT.INI"), kFreshConfiguration);
-    EXPECT_EQ(ReadHostFile(run.C() / "CONFIG.SYS"), kSampleConfigSys);
+    ExpectNothingHalfDone(run, copy);
+  }
+}
+
+TEST(SignalsDuringACopy, StopAHeadlessRunWithNoPartialFile) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    SampleInstall run;
+    const fs::path copy = SlowFirstCopy(run);
+    std::vector<std::string> args = {INSTMENU_PATH, "-A"};
+    for (int i = 0; i < kSampleDiskettes; ++i)
+      args.push_back(std::string(kSampleLabels[i]) + "=" + run.Disk(i).string());
+    args.insert(args.end(), {"-C", run.C().string(), "--headless", "--keys", kToTheCopy});
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!CopyStarted(copy) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(CopyStarted(copy));
+    ASSERT_EQ(kill(pid, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    ExpectNothingHalfDone(run, copy);
   }
 }
 

@@ -160,6 +160,15 @@ TEST(SelfTestEndToEnd, EscAtTheLastDisketteIsFatalWithEveryEarlierDiskettesLines
   EXPECT_EQ(ReadLog(run.C() / "INSTALL.ERR").body, std::string(kFirstDiskLines) + kSecondDiskLines);
 }
 
+TEST(SelfTestEndToEnd, ARunWhoseKeysRunOutKeepsTheLinesLoggedSoFar) {
+  SampleInstall run;
+  SpoilEveryCheck(run);
+  const CommandResult result =
+      run.Run("{Enter}{Enter}{disk A 2}{Enter}", {}, {"/test", "C:\\INSTALL.ERR"});
+  EXPECT_EQ(result.status, 3) << run.LastScreen();
+  EXPECT_EQ(ReadLog(run.C() / "INSTALL.ERR").body, std::string(kFirstDiskLines) + kSecondDiskLines);
+}
+
 TEST(SelfTestEndToEnd, DecliningEitherOpeningQuestionEndsWithoutALog) {
   for (const char* keys : {"{Esc}", "{Enter}{Esc}"}) {
     SampleInstall run;

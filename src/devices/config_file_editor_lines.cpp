@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crt/file_ops.h"
+#include "crt/handles.h"
 #include "dosutil/paths.h"
 #include "installer/run_ends.h"
 
@@ -97,6 +98,33 @@ void CheckRewriteHeader(Rewrite* rewrite, const char* firstPiece) {
   CheckIniHeader(firstPiece, header.c_str());
 }
 
+namespace {
+
+constexpr unsigned kCopyPiece = 512;
+
+// Writes tempfile's bytes into a new target and removes tempfile; false, with the target
+// removed again and tempfile kept, when that fails (a full disk).
+bool CopyTempIntoTarget(const Rewrite& rewrite) {
+  const int in = crt::Open(rewrite.tempPath.c_str(), crt::kO_RDONLY | crt::kO_BINARY);
+  if (in < 0) return false;
+  const int out = crt::Open(rewrite.targetPath.c_str(),
+                            crt::kO_WRONLY | crt::kO_CREAT | crt::kO_TRUNC | crt::kO_BINARY);
+  bool copied = out >= 0;
+  char piece[kCopyPiece];
+  for (int n; copied && (n = crt::ReadUntranslated(in, piece, kCopyPiece)) != 0;)
+    copied = n > 0 && crt::WriteUntranslated(out, piece, unsigned(n)) == n;
+  crt::Close(in);
+  if (out >= 0 && crt::Close(out) != 0) copied = false;
+  if (!copied) {
+    if (out >= 0) crt::Unlink(rewrite.targetPath.c_str());
+    return false;
+  }
+  crt::Unlink(rewrite.tempPath.c_str());
+  return true;
+}
+
+}  // namespace
+
 RewriteEnd FinishRewrite(Rewrite* rewrite) {
   // A new copy that is not complete must never replace the file.
   if (crt::FError(rewrite->in)) {
@@ -119,7 +147,10 @@ RewriteEnd FinishRewrite(Rewrite* rewrite) {
     crt::Unlink(rewrite->tempPath.c_str());
     return RewriteEnd::DeleteFailed;
   }
-  if (crt::Rename(rewrite->tempPath.c_str(), rewrite->targetPath.c_str()) != 0)
+  // DOS renames only within a drive: a target on another drive than tempfile, already deleted,
+  // gets the new content by a copy.
+  if (crt::Rename(rewrite->tempPath.c_str(), rewrite->targetPath.c_str()) != 0 &&
+      !CopyTempIntoTarget(*rewrite))
     return RewriteEnd::RenameFailed;
   return RewriteEnd::Replaced;
 }

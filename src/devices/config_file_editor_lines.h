@@ -76,8 +76,9 @@ void CheckRewriteHeader(Rewrite* rewrite, const char* firstPiece);
 enum class RewriteEnd { Replaced, ReadFailed, WriteFailed, DeleteFailed, RenameFailed };
 // Closes both files, deletes the target and gives "tempfile" its name. When reading the target or
 // writing "tempfile" failed (a full disk), "tempfile" is removed and the target stays as it was.
-// When the delete or the rename fails, "tempfile" keeps the complete new content. The caller
-// reports every failure.
+// A target on another drive is given "tempfile"'s content by a copy. When the delete fails, or
+// the rename and that copy, "tempfile" keeps the complete new content. The caller reports every
+// failure.
 RewriteEnd FinishRewrite(Rewrite* rewrite);
 
 // FinishRewrite as the editors report it: kEditDone, or kEditFileError when the new copy could not

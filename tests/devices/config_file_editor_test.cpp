@@ -130,6 +130,16 @@ TEST(ReplaceAddIniLine, ReportsFilesItCannotUseAndKeepsTheFile) {
   }
 }
 
+TEST(ReplaceAddIniLine, RewritesAFileOnAnotherDriveThanTheDestination) {
+  InstallerMachine m;
+  m.a.Write("ZOLT.INI", Dos(kHeader + "[Environment]\nvkx=1\n"));
+  std::filesystem::create_directories(m.c.path() / "ZOLT40");
+  m.Boot();
+  EXPECT_EQ(ReplaceAddIniLine("A:\\ZOLT.INI", "vkx=", "Environment", "vkx=7.50"), kEditDone);
+  EXPECT_EQ(m.a.Read("ZOLT.INI"), Dos(kHeader + "\n[Environment]\nvkx=7.50\n"));
+  EXPECT_FALSE(m.c.Exists(kTempHostPath));
+}
+
 TEST(ConfigurationFileEdits, WrongHeaderIsFatalAndChangesNothing) {
   const std::string before = "Vorlan INI File Version 3.00\n[devices]\nmouse=1\n";
   const std::string expected =

@@ -107,20 +107,6 @@ void ExpectSameTree(const fs::path& dir, const fs::path& reference) {
     EXPECT_EQ(expected.count(name), 1u) << "unexpected " << name;
 }
 
-// The files the installation copies, by their place below C:\ and the sample file they come from.
-struct Copied {
-  const char* dest;
-  const char* source;
-};
-constexpr Copied kCopiedFiles[] = {
-    {"ZOLT/ZOLT.EXE", "disk1/ZOLT.EXE"},           {"ZOLT/README.DOC", "disk1/readme.txt"},
-    {"ZOLT/CGISTUB.SYS", "disk1/cgistub.sys"},     {"ZOLT/GSSCGI.SYS", "disk1/GSSCGI.SYS"},
-    {"ZOLT/ZOLT.HLP", "disk2/zolt.hlp"},           {"ZOLT/ZOLT.FNT", "disk2/ZOLT.FNT"},
-    {"ZOLT/SAMPLES/DEMO1.ZLT", "disk2/demo1.zlt"}, {"ZOLT/SAMPLES/DEMO2.ZLT", "disk2/demo2.zlt"},
-    {"ZOLT/TUTORIAL.DOC", "disk3/tutorial.txt"},   {"ZOLT/ZSERMO.SYS", "disk3/zsermo.sys"},
-    {"ZOLT/ZVGA.SYS", "disk3/zvga.sys"},           {"ZOLT/ZLASER.DRV", "disk2/zlaser.drv"},
-};
-
 TEST(SampleImageInstall, TheShippedKeyScriptInstallsWhatItInstallsFromDirectories) {
   SampleImages images;
   const CommandResult result = images.Run(FirstInstallKeys());
@@ -136,10 +122,11 @@ TEST(SampleImageInstall, TheShippedKeyScriptInstallsWhatItInstallsFromDirectorie
       << result.output;
   ExpectSameTree(images.C(), directories.C());
 
-  for (const Copied& f : kCopiedFiles) {
-    const fs::path installed = images.C() / f.dest;
-    EXPECT_TRUE(ReadHostFile(installed) == ReadHostFile(fs::path(SAMPLE_DIR) / f.source)) << f.dest;
-    EXPECT_EQ(ModificationTime(installed), images.SourceTime(f.source) / 2 * 2) << f.dest;
+  for (const Installed& f : kFirstInstallFiles) {
+    const fs::path installed = images.C() / "ZOLT" / f.dest;
+    const std::string source = SampleInstall::DiskName(f.disk) + "/" + f.source;
+    EXPECT_TRUE(ReadHostFile(installed) == ReadHostFile(fs::path(SAMPLE_DIR) / source)) << f.dest;
+    EXPECT_EQ(ModificationTime(installed), images.SourceTime(source) / 2 * 2) << f.dest;
   }
 }
 

@@ -13,21 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each file the first installation puts below C:\ZOLT, by the diskette and name it comes from.
-struct Installed {
-  const char* dest;
-  int disk;
-  const char* source;
-};
-constexpr Installed kInstalledFiles[] = {
-    {"ZOLT.EXE", 0, "ZOLT.EXE"},           {"README.DOC", 0, "readme.txt"},
-    {"CGISTUB.SYS", 0, "cgistub.sys"},     {"GSSCGI.SYS", 0, "GSSCGI.SYS"},
-    {"ZOLT.HLP", 1, "zolt.hlp"},           {"ZOLT.FNT", 1, "ZOLT.FNT"},
-    {"SAMPLES/DEMO1.ZLT", 1, "demo1.zlt"}, {"SAMPLES/DEMO2.ZLT", 1, "demo2.zlt"},
-    {"TUTORIAL.DOC", 2, "tutorial.txt"},   {"ZSERMO.SYS", 2, "zsermo.sys"},
-    {"ZVGA.SYS", 2, "zvga.sys"},           {"ZLASER.DRV", 1, "zlaser.drv"},
-};
-
 constexpr const char* kIniFile =
     "Vorlan INI File Version 4.00\r\n\r\n"
     "[Pointer]\r\ninterface=serial\r\nprotocol=2\r\nbuttons=2\r\n\r\n"
@@ -49,30 +34,8 @@ constexpr const char* kClosingMessages =
     "\nCONFIG.SYS now loads the ZOLT graphics driver stub.  Restart your\n"
     "computer before you start ZOLT.\n\n\n";
 
-// Every file below dir, by its path relative to dir with '/' between the parts.
-std::map<std::string, fs::path> FilesBelow(const fs::path& dir) {
-  std::map<std::string, fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).generic_string()] = entry;
-  return files;
-}
-
 void ExpectFirstInstallation(const SampleInstall& run) {
-  std::map<std::string, fs::path> expected;
-  for (const Installed& f : kInstalledFiles) {
-    const fs::path installed = run.C() / "ZOLT" / f.dest;
-    const fs::path source = run.Disk(f.disk) / f.source;
-    expected["ZOLT/" + std::string(f.dest)] = installed;
-    EXPECT_EQ(ReadHostFile(installed), ReadHostFile(source)) << f.dest;
-    // DOS keeps times in two-second steps.
-    EXPECT_EQ(ModificationTime(installed), ModificationTime(source) / 2 * 2) << f.dest;
-  }
-  for (const char* made : {"ZOLT/ZOLT.INI", "ZOLT/CGI.CFG", "ZOLT/CONFIG.OLD", "ZOLT/CONFIG.NEW",
-                           "ZOLT/WHATDONE", "CONFIG.SYS"})
-    expected[made] = run.C() / made;
-  std::map<std::string, fs::path> found = FilesBelow(run.C());
-  for (const auto& [name, path] : expected) EXPECT_EQ(found.count(name), 1u) << name;
-  for (const auto& [name, path] : found) EXPECT_EQ(expected.count(name), 1u) << name;
+  ExpectInstalledTree(run, kFirstInstallFiles);
 
   EXPECT_EQ(ReadHostFile(run.C() / "ZOLT/ZOLT.INI"), kIniFile);
   EXPECT_EQ(ReadHostFile(run.C() / "ZOLT/CGI.CFG"), kCgiFile);

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +94,53 @@ class SampleInstall {
 
   testsupport::TempDir tmp;
 };
+
+// A file an installation puts below C:\ZOLT, by the diskette (0 for the first) and name it
+// comes from.
+struct Installed {
+  const char* dest;
+  int disk;
+  const char* source;
+};
+// What the shipped key script (keys/first-install.keys) installs.
+constexpr Installed kFirstInstallFiles[] = {
+    {"ZOLT.EXE", 0, "ZOLT.EXE"},           {"README.DOC", 0, "readme.txt"},
+    {"CGISTUB.SYS", 0, "cgistub.sys"},     {"GSSCGI.SYS", 0, "GSSCGI.SYS"},
+    {"ZOLT.HLP", 1, "zolt.hlp"},           {"ZOLT.FNT", 1, "ZOLT.FNT"},
+    {"SAMPLES/DEMO1.ZLT", 1, "demo1.zlt"}, {"SAMPLES/DEMO2.ZLT", 1, "demo2.zlt"},
+    {"TUTORIAL.DOC", 2, "tutorial.txt"},   {"ZSERMO.SYS", 2, "zsermo.sys"},
+    {"ZVGA.SYS", 2, "zvga.sys"},           {"ZLASER.DRV", 1, "zlaser.drv"},
+};
+// The files every complete installation writes itself, below C:\.
+constexpr const char* kMadeFiles[] = {"ZOLT/ZOLT.INI",   "ZOLT/CGI.CFG",  "ZOLT/CONFIG.OLD",
+                                      "ZOLT/CONFIG.NEW", "ZOLT/WHATDONE", "CONFIG.SYS"};
+
+// Every file below dir, by its path relative to dir with '/' between the parts.
+inline std::map<std::string, std::filesystem::path> FilesBelow(const std::filesystem::path& dir) {
+  std::map<std::string, std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    if (entry.is_regular_file())
+      files[std::filesystem::relative(entry.path(), dir).generic_string()] = entry;
+  return files;
+}
+
+// C: holds the installed files, each with its source's bytes and time, the made files, and
+// nothing else.
+inline void ExpectInstalledTree(const SampleInstall& run, std::span<const Installed> files) {
+  std::map<std::string, std::filesystem::path> expected;
+  for (const Installed& f : files) {
+    const std::filesystem::path installed = run.C() / "ZOLT" / f.dest;
+    const std::filesystem::path source = run.Disk(f.disk) / f.source;
+    expected["ZOLT/" + std::string(f.dest)] = installed;
+    EXPECT_EQ(ReadHostFile(installed), ReadHostFile(source)) << f.dest;
+    // DOS keeps times in two-second steps.
+    EXPECT_EQ(ModificationTime(installed), ModificationTime(source) / 2 * 2) << f.dest;
+  }
+  for (const char* made : kMadeFiles) expected[made] = run.C() / made;
+  const std::map<std::string, std::filesystem::path> found = FilesBelow(run.C());
+  for (const auto& [name, path] : expected) EXPECT_EQ(found.count(name), 1u) << name;
+  for (const auto& [name, path] : found) EXPECT_EQ(expected.count(name), 1u) << name;
+}
 
 // Whether a screen dump shows text on any row.
 inline bool ScreenShows(const std::string& screen, const std::string& text) {

@@ -45,11 +45,6 @@ std::vector<Step> PickMedium(const std::vector<std::string>& moves, const std::s
   return {{{}, {"F12"}}, {{"Diskette drives"}, keys}, {{status}, {"Enter"}, {"Diskette drives"}}};
 }
 
-struct Installed {
-  const char* dest;
-  int disk;
-  const char* source;
-};
 constexpr Installed kInstalledFiles[] = {
     {"ZOLT.EXE", 0, "ZOLT.EXE"},           {"README.DOC", 0, "readme.txt"},
     {"CGISTUB.SYS", 0, "cgistub.sys"},     {"GSSCGI.SYS", 0, "GSSCGI.SYS"},
@@ -59,8 +54,6 @@ constexpr Installed kInstalledFiles[] = {
     {"ZEGA.SYS", 2, "zega.sys"},           {"ZDOT24.DRV", 1, "zdot24.drv"},
     {"ZPLOT.SYS", 1, "zplot.sys"},
 };
-constexpr const char* kMadeFiles[] = {"ZOLT/ZOLT.INI",   "ZOLT/CGI.CFG",  "ZOLT/CONFIG.OLD",
-                                      "ZOLT/CONFIG.NEW", "ZOLT/WHATDONE", "CONFIG.SYS"};
 
 // The tablet's section, the Environment entries as typed and chosen, the EGA section, the 24-pin
 // printer's lines in front of an empty Hardcopy section, and the plotter's whole file.
@@ -156,14 +149,6 @@ bool Shows(const std::string& pane, const std::string& text) {
   return pane.find(text) != std::string::npos;
 }
 
-// Every file below dir, by its path relative to dir with '/' between the parts.
-std::map<std::string, fs::path> FilesBelow(const fs::path& dir) {
-  std::map<std::string, fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).generic_string()] = entry;
-  return files;
-}
-
 TEST(TerminalInstall, TabletEgaAndTwoPrintersWithDisketteChangesByThePicker) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   SampleInstall run;
@@ -195,19 +180,7 @@ TEST(TerminalInstall, TabletEgaAndTwoPrintersWithDisketteChangesByThePicker) {
   for (const char* line : kClosingLines) EXPECT_TRUE(Shows(closing, line)) << line << closing;
   EXPECT_FALSE(Shows(closing, "is not complete")) << closing;
 
-  std::map<std::string, fs::path> expected;
-  for (const Installed& f : kInstalledFiles) {
-    const fs::path installed = run.C() / "ZOLT" / f.dest;
-    const fs::path source = run.Disk(f.disk) / f.source;
-    expected["ZOLT/" + std::string(f.dest)] = installed;
-    EXPECT_EQ(ReadHostFile(installed), ReadHostFile(source)) << f.dest;
-    // DOS keeps local times in two-second steps.
-    EXPECT_EQ(ModificationTime(installed), ModificationTime(source) / 2 * 2) << f.dest;
-  }
-  for (const char* made : kMadeFiles) expected[made] = run.C() / made;
-  const std::map<std::string, fs::path> found = FilesBelow(run.C());
-  for (const auto& [name, path] : expected) EXPECT_EQ(found.count(name), 1u) << name;
-  for (const auto& [name, path] : found) EXPECT_EQ(expected.count(name), 1u) << name;
+  ExpectInstalledTree(run, kInstalledFiles);
 
   EXPECT_EQ(ReadHostFile(run.C() / "ZOLT/ZOLT.INI"), kIniFile);
   EXPECT_EQ(ReadHostFile(run.C() / "ZOLT/CGI.CFG"), kCgiFile);

@@ -7,14 +7,13 @@
 
 #include "pc/dos/file_system.h"
 #include "pc/dos_fs_fixture.h"
+#include "pc/image_machine.h"
 #include "support/fat_image_builder.h"
 
 namespace pc {
 namespace {
 
-using fstest::Diskette;
 using fstest::Dos;
-using fstest::Fixed;
 using testsupport::FatImageBuilder;
 using testsupport::FindSlot;
 using testsupport::Get16;
@@ -101,23 +100,15 @@ class DosImageCritical : public testing::Test {
   // Boots a machine whose drive A: holds an image with these bytes, a failing int 24h handler
   // installed.
   Dos& Boot(const std::string& bytes) {
-    image_ = c_.path() / "disk.img";
-    testsupport::WriteImage(image_, bytes);
-    MachineConfig config;
-    config.drives.push_back(Diskette('A', {testsupport::ImageMedium(image_)}));
-    config.drives.push_back(Fixed('C', c_.path()));
-    config.startDrive = 'C';
-    dos_ = std::make_unique<Dos>(config);
-    handler_.Install(dos_->machine());
-    return *dos_;
+    Dos& dos = disk_.Boot(bytes);
+    handler_.Install(dos.machine());
+    return dos;
   }
 
   static TempDir* dir_;
   static std::string* floppy_;
   static std::string* volume_;
-  TempDir c_;
-  std::filesystem::path image_;
-  std::unique_ptr<Dos> dos_;
+  fstest::ImageMachine disk_;
   FailingHandler handler_;
 };
 
@@ -162,7 +153,7 @@ TEST_F(DosImageCritical, EveryWriteIsAWriteProtectErrorAndTheImageStaysAsItWas) 
   }
   EXPECT_EQ(dos.Read(handle, kPiece), kFileBytes);
   dos.Close(handle);
-  EXPECT_EQ(testsupport::ReadImage(image_), *floppy_);
+  EXPECT_EQ(testsupport::ReadImage(disk_.image()), *floppy_);
 }
 
 // How a damaged image is reached, and the call that must fail.
@@ -280,7 +271,7 @@ TEST_F(DosImageCritical, ADamagedImageFailsEveryCallThatReadsItAndLeavesTheMachi
   uint16_t handle = dos.Create("C:\\AFTER.TXT");
   EXPECT_EQ(dos.Write(handle, "ok").ax, 2);
   dos.Close(handle);
-  EXPECT_EQ(c_.Read("AFTER.TXT"), "ok");
+  EXPECT_EQ(disk_.c().Read("AFTER.TXT"), "ok");
 }
 
 }  // namespace

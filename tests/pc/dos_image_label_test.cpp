@@ -8,14 +8,13 @@
 #include "pc/dos/file_search.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos_fs_fixture.h"
+#include "pc/image_machine.h"
 #include "support/fat_image_builder.h"
 
 namespace pc {
 namespace {
 
-using fstest::Diskette;
 using fstest::Dos;
-using fstest::Fixed;
 using testsupport::FatImageBuilder;
 using testsupport::FindSlot;
 using testsupport::Put16;
@@ -70,23 +69,12 @@ class DosImageLabel : public testing::Test {
     delete dir_;
   }
 
-  Dos& Boot(const std::string& bytes) {
-    image_ = c_.path() / "disk.img";
-    testsupport::WriteImage(image_, bytes);
-    MachineConfig config;
-    config.drives.push_back(Diskette('A', {testsupport::ImageMedium(image_)}));
-    config.drives.push_back(Fixed('C', c_.path()));
-    config.startDrive = 'C';
-    dos_ = std::make_unique<Dos>(config);
-    return *dos_;
-  }
+  Dos& Boot(const std::string& bytes) { return disk_.Boot(bytes); }
 
   static TempDir* dir_;
   static std::string* labelled_;
   static std::string* unlabelled_;
-  TempDir c_;
-  std::filesystem::path image_;
-  std::unique_ptr<Dos> dos_;
+  fstest::ImageMachine disk_;
 };
 
 TempDir* DosImageLabel::dir_ = nullptr;
@@ -129,7 +117,7 @@ TEST_F(DosImageLabel, TheRootsLabelEntryAloneNamesTheDisk) {
     byPath = dos.Path(0x4E, "A:\\*.*", byPath);
     std::optional<MediumInfo> info = dos.machine().dos().files().DescribeMedium('A', 0);
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->hostName, image_.string());
+    EXPECT_EQ(info->hostName, disk_.image().string());
     if (!c.label) {
       EXPECT_EQ(byFcb.al, kFcbNotFound);
       EXPECT_TRUE(byPath.carry());

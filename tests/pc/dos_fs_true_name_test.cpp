@@ -56,6 +56,18 @@ TEST(DosTrueName, EverySpellingOfAPathGivesOneName) {
   for (const Case& c : cases) EXPECT_EQ(TrueName(dos, c.path), c.name) << c.path;
 }
 
+TEST(DosTrueName, ADirectoryReachedThroughALinkIsNamedByItsOwnPath) {
+  TempDir c;
+  c.Write("real/sub/X", "");
+  std::filesystem::create_directory_symlink("real", c.path() / "LINK");
+  Dos dos(fstest::FixedDiskMachine(c));
+  EXPECT_EQ(TrueName(dos, "C:\\LINK\\X"), "C:\\REAL\\X");
+  EXPECT_EQ(TrueName(dos, "C:\\LINK\\SUB\\X"), "C:\\REAL\\SUB\\X");
+  EXPECT_EQ(TrueName(dos, "\\LINK\\NEW.TXT"), "C:\\REAL\\NEW.TXT");
+  EXPECT_EQ(TrueName(dos, "C:\\LINK"), "C:\\LINK");
+  EXPECT_EQ(TrueName(dos, "C:\\NOWHERE\\X"), "C:\\NOWHERE\\X");
+}
+
 TEST(DosTrueName, ANameLongerThanTheProgramsBufferIsRefused) {
   TempDir c;
   const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG";

@@ -245,24 +245,30 @@ DosResult<std::string> DosFileSystem::TrueName(std::string_view text) {
   uint8_t drive = parsed->drive;
   DosPath path = std::move(parsed->path);
   if (HostDirectoryMedium* own = HostMediumIn(DriveAt(drive))) {
-    // The outermost drive on the same host files names them, the first letter among equals.
-    const std::string& root = own->root();
-    size_t bestRoot = root.size();
-    DosPath bestPrefix;
+    // The host directory that holds the entry, with links resolved, and the names below it.
+    std::string hostDirectory = own->root();
+    DosPath below = path;
+    if (!path.empty()) {
+      if (std::optional<std::string> canonical = own->CanonicalDirectory(Parent(path))) {
+        hostDirectory = std::move(*canonical);
+        below = {path.back()};
+      }
+    }
+    // The outermost drive whose DOS names lead to that directory names it, the first letter
+    // among equals; one reached through a link inside a drive is named by its own path there.
+    std::optional<size_t> bestRoot;
     for (uint8_t other = 0; other < kDriveLetters; ++other) {
       HostDirectoryMedium* outer = HostMediumIn(DriveAt(other));
-      if (!outer || outer == own) continue;
+      if (!outer) continue;
       const size_t size = outer->root().size();
-      if (size > bestRoot || (size == bestRoot && other > drive)) continue;
-      std::optional<DosPath> down = NamesDownTo(outer->root(), root);
-      // A directory inside the other drive's root is named there only when that drive's DOS
-      // names really lead to it.
-      if (!down || (!down->empty() && !outer->Reaches(*down, root))) continue;
+      if (bestRoot && size >= *bestRoot) continue;
+      std::optional<DosPath> down = NamesDownTo(outer->root(), hostDirectory);
+      if (!down || (!down->empty() && !outer->Reaches(*down, hostDirectory))) continue;
       drive = other;
       bestRoot = size;
-      bestPrefix = std::move(*down);
+      down->insert(down->end(), below.begin(), below.end());
+      path = std::move(*down);
     }
-    path.insert(path.begin(), bestPrefix.begin(), bestPrefix.end());
   }
   return std::string{char('A' + drive), kDriveColon, kRootBackslash} + JoinDosPath(path);
 }

@@ -358,6 +358,15 @@ bool HostDirectoryMedium::Reaches(const DosPath& path, const std::string& direct
          info.st_dev == entry->info.st_dev && info.st_ino == entry->info.st_ino;
 }
 
+std::optional<std::string> HostDirectoryMedium::CanonicalDirectory(const DosPath& path) {
+  DosResult<HostEntry> entry = Resolve(path);
+  if (!entry.ok() || !S_ISDIR(entry->info.st_mode)) return std::nullopt;
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::canonical(entry->hostPath, error);
+  if (error) return std::nullopt;
+  return canonical.string();
+}
+
 DosResult<MediumEntry> HostDirectoryMedium::Stat(const DosPath& path) {
   if (path.empty()) {
     DosResult<HostEntry> root = Resolve(path);

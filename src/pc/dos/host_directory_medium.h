@@ -42,6 +42,9 @@ class HostDirectoryMedium : public Medium {
   const std::string& root() const { return root_; }
   // Whether path leads, on this medium, to the host directory `directory`.
   bool Reaches(const DosPath& path, const std::string& directory);
+  // The host directory path leads to, canonical (every link in it resolved); none when path
+  // leads to no directory.
+  std::optional<std::string> CanonicalDirectory(const DosPath& path);
 
   DosResult<std::optional<ScannedEntry>> Scan(const DosPath& directory, size_t from,
                                               const NameFilter& wanted,

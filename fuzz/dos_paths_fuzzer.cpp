@@ -27,6 +27,7 @@
 
 #include "dos_calls.h"
 #include "fuzz_check.h"
+#include "host_drives.h"
 #include "pc/config.h"
 #include "pc/machine.h"
 #include "support/temp_dir.h"
@@ -46,40 +47,6 @@ constexpr uint16_t kReadOnly = 0x01;
 constexpr char kLineEnd = '\n';
 constexpr char kSecondName = '\t';
 const std::string kWritten = "written by the fuzzer";
-
-// Host entries as they stand: type, size, permissions, contents, link target and time. Links are
-// not followed.
-using Snapshot = std::map<std::string, std::string>;
-
-std::string Describe(const fs::path& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0) return "gone";
-  std::ostringstream out;
-  out << info.st_mode << ' ' << info.st_size << ' ' << info.st_mtim.tv_sec << '.'
-      << info.st_mtim.tv_nsec;
-  if (S_ISLNK(info.st_mode)) out << " -> " << fs::read_symlink(path).string();
-  if (S_ISREG(info.st_mode)) out << ' ' << std::ifstream(path, std::ios::binary).rdbuf();
-  return out.str();
-}
-
-Snapshot Take(const fs::path& root) {
-  Snapshot snapshot;
-  snapshot["."] = Describe(root);
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
-    snapshot[fs::relative(entry.path(), root).string()] = Describe(entry.path());
-  return snapshot;
-}
-
-std::set<std::string> Names(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
-void WriteFile(const fs::path& path, const std::string& contents) {
-  std::ofstream(path, std::ios::binary) << contents;
-}
 
 // The upper-case 8.3 name of a DOS file: 1-8 characters, optionally a dot and 1-3 more, printable
 // ASCII without the characters DOS refuses, and no device.
@@ -101,36 +68,18 @@ bool IsUpperDosName(const std::string& name) {
   return fieldValid(extension) && !kDevices.count(base);
 }
 
-// The host side: the drives' directories, rebuilt before every input, and the sentinel beside
-// them.
-class Host {
+// The drives' directories with their fixed contents, rebuilt before every input.
+class Host : public fuzz::HostDrives {
  public:
-  Host() {
-    fs::create_directories(outside() / "deeper");
-    WriteFile(outside() / "secret.txt", "secret");
-    WriteFile(outside() / "deeper" / "KEEP.TXT", "keep");
-    outsideBefore_ = Take(outside());
-  }
-
-  fs::path a() const { return dir_.path() / "a"; }
-  fs::path c() const { return dir_.path() / "c"; }
-  fs::path outside() const { return dir_.path() / "outside"; }
-
   void Reset() {
-    for (const fs::path& drive : {a(), c()}) {
-      if (!fs::exists(drive)) continue;
-      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drive))
-        if (!entry.is_symlink())
-          fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-      fs::remove_all(drive);
-    }
+    Clear();
     fs::create_directories(a() / "SUB");
-    WriteFile(a() / "SUB" / "FILE.TXT", "file");
+    fuzz::WriteHostFile(a() / "SUB" / "FILE.TXT", "file");
     fs::create_directories(c() / "DIR");
-    WriteFile(c() / "README.TXT", "readme");
-    WriteFile(c() / "DIR" / "INNER.TXT", "inner");
-    WriteFile(c() / "lower.txt", "lower");
-    WriteFile(c() / "READONLY.TXT", "read-only");
+    fuzz::WriteHostFile(c() / "README.TXT", "readme");
+    fuzz::WriteHostFile(c() / "DIR" / "INNER.TXT", "inner");
+    fuzz::WriteHostFile(c() / "lower.txt", "lower");
+    fuzz::WriteHostFile(c() / "READONLY.TXT", "read-only");
     fs::permissions(c() / "READONLY.TXT",
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
@@ -143,9 +92,7 @@ class Host {
   }
 
   void Check() const {
-    fuzz::Require(Names(dir_.path()) == std::set<std::string>{"a", "c", "outside"},
-                  "nothing is created beside the drives");
-    fuzz::Require(Take(outside()) == outsideBefore_, "nothing outside the drives changes");
+    HostDrives::Check();
     for (const std::string& entry : DriveEntries()) {
       if (driveBefore_.count(entry)) continue;
       fuzz::Require(IsUpperDosName(fs::path(entry).filename().string()),
@@ -159,12 +106,10 @@ class Host {
     std::set<std::string> entries;
     for (const fs::path& drive : {a(), c()})
       for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drive))
-        entries.insert(fs::relative(entry.path(), dir_.path()).string());
+        entries.insert(fs::relative(entry.path(), root()).string());
     return entries;
   }
 
-  testsupport::TempDir dir_;
-  Snapshot outsideBefore_;
   std::set<std::string> driveBefore_;
 };
 

@@ -1,75 +1,34 @@
 // The machine the installer's own code runs on in the fuzz targets: diskette drive A: holding the
-// installation disk and fixed disk C:, both host directories rebuilt before every input, and a
-// sentinel directory beside them that a link in C:\ leads into. Whatever names an input holds,
-// nothing beside the drives may be created and nothing in the sentinel may change.
+// installation disk and fixed disk C:, both host directories rebuilt before every input, with a
+// link in C:\ that leads into the sentinel beside them (see host_drives.h).
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
-#include <set>
-#include <sstream>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "fuzz_check.h"
+#include "host_drives.h"
 #include "installer/run_ends.h"
 #include "pc/config.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
-#include "support/temp_dir.h"
 
 namespace fuzz {
-
-namespace fs = std::filesystem;
 
 // The file the program looks for to know its installation disk is in the drive.
 constexpr const char* kProgramFile = "INSTMENU.EXE";
 
-inline void WriteHostFile(const fs::path& path, const std::string& contents) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-}
-
-inline std::string ReadHostFile(const fs::path& path) {
-  std::ostringstream out;
-  out << std::ifstream(path, std::ios::binary).rdbuf();
-  return out.str();
-}
-
-class InstallerSandbox {
+class InstallerSandbox : public HostDrives {
  public:
-  InstallerSandbox() {
-    fs::create_directories(outside() / "deeper");
-    WriteHostFile(outside() / "secret.txt", "secret");
-    WriteHostFile(outside() / "deeper" / "KEEP.TXT", "keep");
-    outsideBefore_ = Take(outside());
-  }
-
-  fs::path a() const { return dir_.path() / "a"; }
-  fs::path c() const { return dir_.path() / "c"; }
-  fs::path outside() const { return dir_.path() / "outside"; }
-
   // Empties both drives and gives them their fixed contents: the program file on A:, the link
   // out of C:, and the given directories on C: (host names as DOS shows them).
   void Reset(std::initializer_list<const char*> directoriesOnC = {}) {
     machine_.reset();
-    for (const fs::path& drive : {a(), c()}) {
-      if (!fs::exists(drive)) continue;
-      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drive))
-        if (!entry.is_symlink())
-          fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-      fs::remove_all(drive);
-    }
-    fs::create_directories(a());
-    fs::create_directories(c());
+    Clear();
     WriteHostFile(a() / kProgramFile, "program");
     fs::create_directory_symlink("../outside", c() / "OUT");
     for (const char* directory : directoriesOnC) fs::create_directories(c() / directory);
@@ -116,39 +75,7 @@ class InstallerSandbox {
     return false;
   }
 
-  void Check() const {
-    std::set<std::string> beside;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path()))
-      beside.insert(entry.path().filename().string());
-    Require(beside == std::set<std::string>{"a", "c", "outside"},
-            "nothing is created beside the drives");
-    Require(Take(outside()) == outsideBefore_, "nothing outside the drives changes");
-  }
-
  private:
-  // Host entries as they stand: type, size, permissions, time and contents; links not followed.
-  using Snapshot = std::map<std::string, std::string>;
-
-  static std::string Describe(const fs::path& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0) return "gone";
-    std::ostringstream out;
-    out << info.st_mode << ' ' << info.st_size << ' ' << info.st_mtim.tv_sec << '.'
-        << info.st_mtim.tv_nsec;
-    if (S_ISREG(info.st_mode)) out << ' ' << ReadHostFile(path);
-    return out.str();
-  }
-
-  static Snapshot Take(const fs::path& root) {
-    Snapshot snapshot;
-    snapshot["."] = Describe(root);
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
-      snapshot[fs::relative(entry.path(), root).string()] = Describe(entry.path());
-    return snapshot;
-  }
-
-  testsupport::TempDir dir_;
-  Snapshot outsideBefore_;
   std::unique_ptr<pc::Machine> machine_;
   std::vector<uint16_t> keys_;
 };

@@ -247,10 +247,13 @@ DosResult<std::string> DosFileSystem::TrueName(std::string_view text) {
   if (HostDirectoryMedium* own = HostMediumIn(DriveAt(drive))) {
     // The host directory that holds the entry, with links resolved, and the names below it.
     std::string hostDirectory = own->root();
+    DosPath above;
     DosPath below = path;
-    if (!path.empty()) {
+    // The root itself is canonical.
+    if (path.size() > 1) {
       if (std::optional<std::string> canonical = own->CanonicalDirectory(Parent(path))) {
         hostDirectory = std::move(*canonical);
+        above = Parent(path);
         below = {path.back()};
       }
     }
@@ -263,7 +266,10 @@ DosResult<std::string> DosFileSystem::TrueName(std::string_view text) {
       const size_t size = outer->root().size();
       if (bestRoot && size >= *bestRoot) continue;
       std::optional<DosPath> down = NamesDownTo(outer->root(), hostDirectory);
-      if (!down || (!down->empty() && !outer->Reaches(*down, hostDirectory))) continue;
+      if (!down) continue;
+      // Names that lead there are the ones just walked on this drive, or are checked.
+      const bool walked = outer == own && *down == above;
+      if (!down->empty() && !walked && !outer->Reaches(*down, hostDirectory)) continue;
       drive = other;
       bestRoot = size;
       down->insert(down->end(), below.begin(), below.end());

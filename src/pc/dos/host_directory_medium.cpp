@@ -359,12 +359,10 @@ bool HostDirectoryMedium::Reaches(const DosPath& path, const std::string& direct
 }
 
 std::optional<std::string> HostDirectoryMedium::CanonicalDirectory(const DosPath& path) {
+  // The walk resolves every link it meets, below a canonical root.
   DosResult<HostEntry> entry = Resolve(path);
   if (!entry.ok() || !S_ISDIR(entry->info.st_mode)) return std::nullopt;
-  std::error_code error;
-  std::filesystem::path canonical = std::filesystem::canonical(entry->hostPath, error);
-  if (error) return std::nullopt;
-  return canonical.string();
+  return entry->hostPath;
 }
 
 DosResult<MediumEntry> HostDirectoryMedium::Stat(const DosPath& path) {

@@ -25,19 +25,6 @@ constexpr int kBigFile = 100000;  // two chunks
 constexpr const char* kCurrentTask = "Copying Program Files";
 constexpr const char* kStatusTitle = "File Copying Status";
 
-// Rows first..last as UTF-8, blanks at the ends dropped.
-std::string ScreenRows(const DistributionMachine& m, int first, int last) {
-  std::string text;
-  for (int row = first; row <= last; ++row) {
-    std::string line;
-    for (int col = 0; col < installertest::kColumns; ++col)
-      line += dialogtest::DialogMachine::Glyph(m.Char(row, col));
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += line + "\n";
-  }
-  return text;
-}
-
 // Three diskettes of required files: the first one holds a large file and one stored under a
 // name of its own in a subdirectory.
 class CopyTaskTest : public ::testing::Test {
@@ -75,7 +62,7 @@ TEST_F(CopyTaskTest, CopiesEveryDisketteInTurnUnderTheStatusPanel) {
     if (regs.ah() != copytasktest::kDosOpen) return;
     const std::string path = hook.PathOf(regs);
     if (path == "A:\\README.TXT") {
-      panel = ScreenRows(m, 0, 24);
+      panel = dialogtest::GlyphRows(m, 0, 24);
       panelAttr = m.Attr(11, 19);
     }
     if (path == "A:\\FONTS.DAT") {
@@ -135,7 +122,7 @@ TEST_F(CopyTaskTest, ThePanelShowsNoRemainsOfTheFileBefore) {
   std::string rows;
   DosCallHook hook(m.machine(), [&](pc::Regs& regs) {
     if (regs.ah() == copytasktest::kDosOpen && hook.PathOf(regs) == "A:\\F1.DAT")
-      rows = ScreenRows(m, 11, 15);
+      rows = dialogtest::GlyphRows(m, 11, 15);
   });
   RunCopyTask(enabled);
   EXPECT_EQ(rows,

@@ -13,6 +13,7 @@
 namespace {
 
 using dialogtest::DialogMachine;
+using dialogtest::Glyph;
 
 constexpr uint8_t kColour = 14;
 // Colour set 14 by role, and the screen as booted.
@@ -115,7 +116,7 @@ TEST(PickListScrollBar, ThumbAndArrowsFollowThePosition) {
     DialogMachine m;
     PickListRedraw(NewList(c.entries, c.current, c.top, c.mode), 0);
     std::string bar;
-    for (int row = 2; row <= 7; ++row) bar += DialogMachine::Glyph(m.Char(row, 22));
+    for (int row = 2; row <= 7; ++row) bar += Glyph(m.Char(row, 22));
     EXPECT_EQ(bar, c.bar);
     for (int row = 3; row <= 6; ++row)
       EXPECT_EQ(m.Attr(row, 22), row == c.thumbRow ? 0x0E : 0x0F) << "row " << row;
@@ -127,7 +128,7 @@ TEST(PickListScrollBar, TextBoxesDrawItWithTheirOwnCounts) {
   // 8 lines in a box of 3 rows (10-12) on column 40, the last line current.
   DrawScrollBar(40, 10, 12, 7, 5, 8, 8, kColour);
   std::string bar;
-  for (int row = 9; row <= 13; ++row) bar += DialogMachine::Glyph(m.Char(row, 40));
+  for (int row = 9; row <= 13; ++row) bar += Glyph(m.Char(row, 40));
   EXPECT_EQ(bar, "▲▒▒█↓");
 }
 
@@ -151,7 +152,7 @@ TEST(PickListScrollBar, ArrowsOnlyMarkWhatIsMoreAndLeaveTheFrame) {
     for (int row = 2; row <= 7; ++row) m.SetCell(row, 22, 0x0F00 | 179);
     PickListRedraw(NewList(kTen, c.current, c.top, c.mode), c.how);
     std::string bar;
-    for (int row = 2; row <= 7; ++row) bar += DialogMachine::Glyph(m.Char(row, 22));
+    for (int row = 2; row <= 7; ++row) bar += Glyph(m.Char(row, 22));
     EXPECT_EQ(bar, c.bar);
   }
 }

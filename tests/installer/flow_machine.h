@@ -17,25 +17,12 @@ inline void Type(InstallerMachine& m, std::string_view text) {
   for (char c : text) m.Press({CharKey(c)});
 }
 
-// Rows first..last as UTF-8, blanks at their ends dropped, each ended by "\n".
+// The installer's screen as dialogtest::GlyphRows and GlyphColumns read it.
 inline std::string ScreenText(const InstallerMachine& m, int first, int last) {
-  std::string text;
-  for (int row = first; row <= last; ++row) {
-    std::string line;
-    for (int col = 0; col < installertest::kColumns; ++col)
-      line += dialogtest::DialogMachine::Glyph(m.Char(row, col));
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += line + "\n";
-  }
-  return text;
+  return dialogtest::GlyphRows(m, first, last);
 }
-
-// Columns first..last of one row, nothing dropped.
 inline std::string ScreenText(const InstallerMachine& m, int row, int first, int last) {
-  std::string text;
-  for (int col = first; col <= last; ++col)
-    text += dialogtest::DialogMachine::Glyph(m.Char(row, col));
-  return text;
+  return dialogtest::GlyphColumns(m, row, first, last);
 }
 
 }  // namespace flowtest

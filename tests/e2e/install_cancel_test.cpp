@@ -14,11 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kNotDoneOutput =
-    "\nThe installation of ZOLT 4.0 is not complete.  Run INSTMENU from\n"
-    "Program Disk 1 again to finish it: the tasks already done are remembered.\n"
-    "\nWelcome to ZOLT!  README.DOC in the ZOLT directory has the latest news,\n"
-    "and TUTORIAL.DOC takes you from 0% to 100% in one afternoon.\n\n\n";
 // Welcome, the three answers (with the directory created) and the confirmation.
 constexpr const char* kToTheMainMenu = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
 constexpr const char* kSourceQuestion = "Which drive should be used as the source drive?";

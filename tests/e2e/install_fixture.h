@@ -27,6 +27,13 @@ constexpr const char* kSampleConfigSys =
 constexpr int kSampleDiskettes = 3;
 constexpr const char* kSampleLabels[kSampleDiskettes] = {"ZOLT1", "ZOLT2", "ZOLT3"};
 
+// The sample's closing messages of a run that ends before the installation is complete.
+constexpr const char* kNotDoneOutput =
+    "\nThe installation of ZOLT 4.0 is not complete.  Run INSTMENU from\n"
+    "Program Disk 1 again to finish it: the tasks already done are remembered.\n"
+    "\nWelcome to ZOLT!  README.DOC in the ZOLT directory has the latest news,\n"
+    "and TUTORIAL.DOC takes you from 0% to 100% in one afternoon.\n\n\n";
+
 inline std::string ReadHostFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;

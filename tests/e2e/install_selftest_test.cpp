@@ -17,11 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kLogName = "C:\\INSTALL.ERR";
-constexpr const char* kNotDoneOutput =
-    "\nThe installation of ZOLT 4.0 is not complete.  Run INSTMENU from\n"
-    "Program Disk 1 again to finish it: the tasks already done are remembered.\n"
-    "\nWelcome to ZOLT!  README.DOC in the ZOLT directory has the latest news,\n"
-    "and TUTORIAL.DOC takes you from 0% to 100% in one afternoon.\n\n\n";
 
 // Replaces the first occurrence of from in the copied data file.
 void EditDataFile(const SampleInstall& run, const std::string& from, const std::string& to) {

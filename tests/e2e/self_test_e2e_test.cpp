@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 
 // Half an hour off UTC, so that a header written in UTC or on a 12-hour clock is told apart.
 constexpr const char* kLocalZone = "NST3:30NDT,M3.2.0,M11.1.0";
-constexpr const char* kNotDoneOutput =
-    "\nThe installation of ZOLT 4.0 is not complete.  Run INSTMENU from\n"
-    "Program Disk 1 again to finish it: the tasks already done are remembered.\n"
-    "\nWelcome to ZOLT!  README.DOC in the ZOLT directory has the latest news,\n"
-    "and TUTORIAL.DOC takes you from 0% to 100% in one afternoon.\n\n\n";
 constexpr const char* kWalkKeys = "{Enter}{Enter}{disk A 2}{Enter}{disk A 3}{Enter}";
 constexpr const char* kBackToFirstDisk = "{Enter}{disk A 1}{Enter}";
 

@@ -30,7 +30,7 @@
 #include "host_drives.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "support/temp_dir.h"
+#include "support/drive_config.h"
 
 namespace fs = std::filesystem;
 
@@ -184,14 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.Reset();
 
   pc::MachineConfig config;
-  pc::DriveConfig a;
-  a.letter = 'A';
-  a.kind = pc::DriveKind::Diskette;
-  a.media = {pc::MediumConfig{host.a(), "FUZZ"}};
-  pc::DriveConfig c;
-  c.letter = 'C';
-  c.hostDir = host.c();
-  config.drives = {a, c};
+  config.drives = {testsupport::Diskette('A', {testsupport::Disk(host.a(), "FUZZ")}),
+                   testsupport::Fixed('C', host.c())};
   config.startDrive = 'C';
   config.video = pc::VideoKind::None;  // DOS alone: a machine without video boots far faster
 

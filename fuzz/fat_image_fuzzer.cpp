@@ -18,6 +18,7 @@
 #include "fuzz_check.h"
 #include "pc/config.h"
 #include "pc/machine.h"
+#include "support/drive_config.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -118,14 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 
   pc::MachineConfig config;
-  pc::DriveConfig a;
-  a.letter = 'A';
-  a.kind = pc::DriveKind::Diskette;
-  a.media = {pc::MediumConfig{work.image, "", true, pc::MediumKind::Image}};
-  pc::DriveConfig c;
-  c.letter = 'C';
-  c.hostDir = work.c;
-  config.drives = {a, c};
+  config.drives = {
+      testsupport::Diskette('A', {pc::MediumConfig{work.image, "", true, pc::MediumKind::Image}}),
+      testsupport::Fixed('C', work.c)};
   config.startDrive = 'C';
   config.video = pc::VideoKind::None;  // DOS alone: a machine without video boots far faster
   try {

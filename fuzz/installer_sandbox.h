@@ -16,6 +16,7 @@
 #include "pc/config.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "support/drive_config.h"
 
 namespace fuzz {
 
@@ -40,15 +41,8 @@ class InstallerSandbox : public HostDrives {
   pc::Machine& Boot(std::vector<uint16_t> keys = {}) {
     keys_ = std::move(keys);
     pc::MachineConfig config;
-    pc::DriveConfig driveA;
-    driveA.letter = 'A';
-    driveA.kind = pc::DriveKind::Diskette;
-    driveA.media = {pc::MediumConfig{a(), "FUZZ"}};
-    pc::DriveConfig driveC;
-    driveC.letter = 'C';
-    driveC.kind = pc::DriveKind::Fixed;
-    driveC.hostDir = c();
-    config.drives = {driveA, driveC};
+    config.drives = {testsupport::Diskette('A', {testsupport::Disk(a(), "FUZZ")}),
+                     testsupport::Fixed('C', c())};
     config.video = pc::VideoKind::None;
     machine_.reset();
     machine_ = std::make_unique<pc::Machine>(config);

@@ -7,6 +7,7 @@
 
 #include "pc/config.h"
 #include "pc/machine.h"
+#include "support/drive_config.h"
 #include "support/temp_dir.h"
 
 namespace crt::test {
@@ -27,16 +28,8 @@ struct CrtMachine {
   template <class Adjust>
   void Boot(Adjust adjust) {
     pc::MachineConfig config;
-    pc::DriveConfig a;
-    a.letter = 'A';
-    a.kind = pc::DriveKind::Diskette;
-    a.media.push_back(pc::MediumConfig{diskette.path(), "DISK 1", false});
-    a.inserted = 0;
-    pc::DriveConfig c;
-    c.letter = 'C';
-    c.kind = pc::DriveKind::Fixed;
-    c.hostDir = disk.path();
-    config.drives = {a, c};
+    config.drives = {testsupport::Diskette('A', {testsupport::Disk(diskette.path(), "DISK 1")}),
+                     testsupport::Fixed('C', disk.path())};
     adjust(config);
     machine.reset();
     machine = std::make_unique<pc::Machine>(config);

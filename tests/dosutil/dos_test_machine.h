@@ -13,6 +13,7 @@
 #include "dosutil/system_services.h"
 #include "pc/config.h"
 #include "pc/machine.h"
+#include "support/drive_config.h"
 #include "support/temp_dir.h"
 
 namespace dosutil_test {
@@ -25,16 +26,8 @@ struct DosTestMachine {
   std::string console;
 
   DosTestMachine() {
-    pc::DriveConfig driveA;
-    driveA.letter = 'A';
-    driveA.kind = pc::DriveKind::Diskette;
-    driveA.media.push_back(pc::MediumConfig{a.path(), "DISK 1", false});
-    driveA.inserted = 0;
-    pc::DriveConfig driveC;
-    driveC.letter = 'C';
-    driveC.kind = pc::DriveKind::Fixed;
-    driveC.hostDir = c.path();
-    config.drives = {driveA, driveC};
+    config.drives = {testsupport::Diskette('A', {testsupport::Disk(a.path(), "DISK 1")}),
+                     testsupport::Fixed('C', c.path())};
   }
 
   pc::DriveConfig& drive(char letter) {

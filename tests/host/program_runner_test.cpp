@@ -12,6 +12,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/video/video.h"
+#include "support/drive_config.h"
 #include "support/temp_dir.h"
 
 namespace host {
@@ -47,21 +48,14 @@ void Show(std::string_view text) {
 class RunnerTest : public testing::Test {
  protected:
   RunnerTest() {
-    pc::MachineConfig& config = options.machine;
-    pc::DriveConfig a;
-    a.letter = 'A';
-    a.kind = pc::DriveKind::Diskette;
+    std::vector<pc::MediumConfig> media;
     for (const char* dir : {"disk1", "disk2"}) {
       fs::create_directory(tmp.path() / dir);
-      a.media.push_back(pc::MediumConfig{tmp.path() / dir, "DISK", false});
+      media.push_back(testsupport::Disk(tmp.path() / dir, "DISK"));
     }
-    config.drives.push_back(a);
-    pc::DriveConfig c;
-    c.letter = 'C';
-    c.kind = pc::DriveKind::Fixed;
-    c.hostDir = tmp.path() / "c";
-    fs::create_directory(c.hostDir);
-    config.drives.push_back(c);
+    fs::create_directory(tmp.path() / "c");
+    options.machine.drives = {testsupport::Diskette('A', media),
+                              testsupport::Fixed('C', tmp.path() / "c")};
     options.screenFile = tmp.path() / "last.txt";
   }
 

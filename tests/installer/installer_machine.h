@@ -20,6 +20,7 @@
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/video/video.h"
+#include "support/drive_config.h"
 #include "support/temp_dir.h"
 
 namespace installertest {
@@ -40,15 +41,8 @@ class InstallerMachine {
   pc::MachineConfig config;
 
   InstallerMachine() {
-    pc::DriveConfig driveA;
-    driveA.letter = 'A';
-    driveA.kind = pc::DriveKind::Diskette;
-    driveA.media.push_back(pc::MediumConfig{a.path(), "PROGRAM 1"});
-    pc::DriveConfig driveC;
-    driveC.letter = 'C';
-    driveC.kind = pc::DriveKind::Fixed;
-    driveC.hostDir = c.path();
-    config.drives = {driveA, driveC};
+    config.drives = {testsupport::Diskette('A', {testsupport::Disk(a.path(), "PROGRAM 1")}),
+                     testsupport::Fixed('C', c.path())};
     a.Write("INSTMENU.EXE", "program");
   }
 

@@ -14,6 +14,7 @@
 #include "pc/dos/process.h"
 #include "pc/machine.h"
 #include "pc/regs.h"
+#include "support/drive_config.h"
 #include "support/temp_dir.h"
 
 namespace pc::fstest {
@@ -28,28 +29,9 @@ constexpr uint16_t kBufferSegment = 0x8000;  // a whole 64 KB segment for transf
 
 constexpr uint16_t kCarry = kCarryFlag;
 
-inline DriveConfig Fixed(char letter, const std::filesystem::path& dir, uint64_t capacity = 0) {
-  DriveConfig d;
-  d.letter = letter;
-  d.kind = DriveKind::Fixed;
-  d.hostDir = dir;
-  d.capacity = capacity;
-  return d;
-}
-
-inline DriveConfig Diskette(char letter, std::vector<MediumConfig> media, int inserted = 0) {
-  DriveConfig d;
-  d.letter = letter;
-  d.kind = DriveKind::Diskette;
-  d.media = std::move(media);
-  d.inserted = inserted;
-  return d;
-}
-
-inline MediumConfig Disk(const std::filesystem::path& dir, std::string label = "",
-                         bool writeProtected = false) {
-  return MediumConfig{dir, std::move(label), writeProtected};
-}
+using testsupport::Disk;
+using testsupport::Diskette;
+using testsupport::Fixed;
 
 // A machine plus the calls a program makes.
 class Dos {

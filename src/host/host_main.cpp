@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/command_line.h"
+#include "host/drive_holds.h"
 #include "host/exit_status.h"
 #include "host/headless_frontend.h"
 #include "host/program_identity.h"
@@ -22,6 +23,9 @@ int HostMain(int argc, const char* const* argv, const ProgramEntry& entry) {
   std::cerr << parsed.error << std::flush;
   if (!parsed.options) return parsed.exitStatus;
   HostOptions& options = *parsed.options;
+  // Before anything is drawn: a drive another run holds ends this one at once, unchanged.
+  std::optional<HeldDrives> held = HoldWritableDrives(options.machine, std::cerr);
+  if (!held) return kExitUsage;
 
   if (options.headless) {
     // No terminal to give back, but INT, TERM and HUP still stop the run at its next poll, so

@@ -4,6 +4,7 @@
 #include "host/screen_dump.h"
 #include "host/script_player.h"
 #include "pc/dos/file_system.h"
+#include "pc/dos/host_root.h"
 #include "pc/dos/kernel.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -62,21 +63,42 @@ int RunProgram(const HostOptions& options, const ProgramEntry& entry, Frontend& 
     if (options.screenFile) actions.SaveScreen(*options.screenFile);
   };
   int status = 0;
+  // Only a program that ends by itself, normally or by its own fatal error, changes the drives.
+  bool ended = false;
   try {
     frontend.Begin(machine);
     status = entry();
+    ended = true;
   } catch (const pc::ProgramExit& exit) {
     status = exit.status;
+    ended = true;
   } catch (const pc::KeyboardExhausted&) {
     status = kExitKeysExhausted;
   } catch (const RunStopped& stop) {
-    machine.dos().files().AbandonCreatedFiles();
     status = kSignalStatusBase + stop.signal;
   } catch (...) {
+    machine.dos().files().DropChanges();
     finish();
     throw;
   }
   finish();
+  if (!ended) {
+    machine.dos().files().DropChanges();
+    return status;
+  }
+  for (const pc::DriveCommit& commit : machine.dos().files().CommitChanges()) {
+    const std::string drive =
+        std::string("drive ") + commit.letter + ": (" + commit.directory + "): ";
+    if (!commit.result.ok) {
+      frontend.HostMessage(drive + "the run's changes could not be saved: " +
+                           commit.result.failure +
+                           (commit.result.pending ? "; the next start finishes saving them"
+                                                  : "; the drive is as it was before the run"));
+      status = kExitNotSaved;
+    } else if (!commit.result.failure.empty()) {
+      frontend.HostMessage(drive + commit.result.failure);
+    }
+  }
   return status;
 }
 

@@ -20,10 +20,11 @@ struct RunStopped {
 
 // Boots a machine from options.machine, plays options.script into it, and returns the exit
 // status: the program's own, or kExitKeysExhausted when it needed a key no one could give.
-// A stopped run first deletes the files the program created and was still writing, so none is
-// left half written, and returns 128 + the signal, as a shell reports a process the signal
-// ended. options.screenFile receives the last screen however the run ends, even by an exception
-// that is none of the above (which goes on to the caller).
+// Only a program that ends by itself commits its changes to the drives; when a commit fails the
+// status is kExitNotSaved. A stopped run (or one that needed a key no one could give) changes
+// nothing and returns 128 + the signal, as a shell reports a process the signal ended.
+// options.screenFile receives the last screen however the run ends, even by an exception that is
+// none of the above (which goes on to the caller).
 int RunProgram(const HostOptions& options, const ProgramEntry& entry, Frontend& frontend);
 
 }  // namespace host

@@ -12,11 +12,12 @@ namespace pc {
 enum class MediumKind { Directory, Image };
 
 // One removable medium: a host directory with a volume label, or a FAT diskette image file,
-// which has its own label and is always write-protected.
+// which has its own label and is always write-protected. A diskette is write-protected unless its
+// tab is closed on purpose.
 struct MediumConfig {
   std::filesystem::path hostPath;
-  std::string label;            // volume label of a directory medium; empty: none
-  bool writeProtected = false;  // the tab of a directory medium may be open too
+  std::string label;           // volume label of a directory medium; empty: none
+  bool writeProtected = true;  // a directory medium may be made writable
   MediumKind kind = MediumKind::Directory;
 };
 

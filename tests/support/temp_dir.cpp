@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "pc/dos/host_root.h"
+
 namespace testsupport {
 
 TempDir::TempDir() {
@@ -26,7 +28,13 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+void SettleDrives() {
+  for (const pc::CommitResult& result : pc::HostRoot::CommitAll())
+    if (!result.ok) throw std::runtime_error("a drive's changes were not committed: " + result.failure);
+}
+
 std::filesystem::path TempDir::Write(const std::string& relative, const std::string& contents) const {
+  SettleDrives();
   std::filesystem::path p = path_ / relative;
   std::filesystem::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << contents;
@@ -34,6 +42,7 @@ std::filesystem::path TempDir::Write(const std::string& relative, const std::str
 }
 
 std::string TempDir::Read(const std::string& relative) const {
+  SettleDrives();
   std::ifstream in(path_ / relative, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
@@ -41,6 +50,7 @@ std::string TempDir::Read(const std::string& relative) const {
 }
 
 bool TempDir::Exists(const std::string& relative) const {
+  SettleDrives();
   return std::filesystem::exists(path_ / relative);
 }
 

@@ -6,6 +6,11 @@
 
 namespace testsupport {
 
+// A machine's drives change the host only when its run ends. Commits what every machine in the
+// process has changed, so that a test sees on the host what a run ending now would leave there.
+// TempDir's own reads and writes do this first.
+void SettleDrives();
+
 class TempDir {
  public:
   TempDir();

@@ -9,7 +9,7 @@ namespace {
 
 std::unique_ptr<Medium> DisketteMedium(const MediumConfig& m, uint8_t drive) {
   if (m.kind == MediumKind::Image) return std::make_unique<FatImageMedium>(m.hostPath, drive);
-  return std::make_unique<HostDirectoryMedium>(m.hostPath, m.label, m.writeProtected);
+  return std::make_unique<HostDirectoryMedium>(m.hostPath, m.label, m.writeProtected, drive);
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ Drive::Drive(const DriveConfig& config)
     inserted_ =
         (config.inserted >= 0 && config.inserted < int(media_.size())) ? config.inserted : -1;
   } else {
-    media_.push_back(std::make_unique<HostDirectoryMedium>(config.hostDir, "", false));
+    media_.push_back(std::make_unique<HostDirectoryMedium>(config.hostDir, "", false, number()));
     inserted_ = 0;
   }
   used_.assign(media_.size(), 0);

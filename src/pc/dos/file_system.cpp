@@ -36,33 +36,6 @@ DosPath Parent(const DosPath& path) {
   return DosPath(path.begin(), path.end() - 1);
 }
 
-// Whether one host directory is the other or lies inside it.
-bool Overlap(const std::string& a, const std::string& b) {
-  auto inside = [](const std::string& inner, const std::string& outer) {
-    if (inner.compare(0, outer.size(), outer) != 0) return false;
-    return inner.size() == outer.size() || outer.back() == '/' || inner[outer.size()] == '/';
-  };
-  return inside(a, b) || inside(b, a);
-}
-
-// Begins a DOS call on medium, when it is a host directory, with the name changes made through
-// every other medium on the same host files, so that what one drive changes is seen at once
-// through the others. Media out of their drives count too: their counts only grow, so any change
-// shows.
-void BeginCallOn(const std::vector<std::unique_ptr<Drive>>& drives, Medium& medium) {
-  auto* host = dynamic_cast<HostDirectoryMedium*>(&medium);
-  if (!host) return;
-  uint64_t elsewhere = 0;
-  for (const auto& d : drives) {
-    for (int i = 0; d && i < d->mediaCount(); ++i) {
-      auto* other = dynamic_cast<const HostDirectoryMedium*>(&d->mediumAt(i));
-      if (other && other != host && Overlap(other->root(), host->root()))
-        elsewhere += other->namesChanged();
-    }
-  }
-  host->BeginCall(elsewhere);
-}
-
 // The disk in drive when it is a host directory, or nullptr.
 HostDirectoryMedium* HostMediumIn(Drive* drive) {
   return drive ? dynamic_cast<HostDirectoryMedium*>(drive->medium()) : nullptr;
@@ -130,6 +103,32 @@ bool DosFileSystem::InsertMedium(char letter, int index) {
   for (Medium* m : {out, d->medium()})
     if (auto* host = dynamic_cast<HostDirectoryMedium*>(m)) host->ForgetListings();
   return true;
+}
+
+std::vector<DriveCommit> DosFileSystem::CommitChanges() {
+  std::vector<DriveCommit> commits;
+  std::vector<const HostRoot*> done;
+  for (const auto& d : drives_) {
+    for (int i = 0; d && i < d->mediaCount(); ++i) {
+      auto* host = dynamic_cast<const HostDirectoryMedium*>(&d->mediumAt(i));
+      if (!host || host->writeProtected()) continue;
+      const std::shared_ptr<HostRoot>& root = host->hostRoot();
+      if (std::find(done.begin(), done.end(), root.get()) != done.end()) continue;
+      done.push_back(root.get());
+      commits.push_back(DriveCommit{d->letter(), root->path(), root->Commit()});
+    }
+  }
+  return commits;
+}
+
+void DosFileSystem::DropChanges() {
+  // The files the program still has open go first, so that nothing holds a staged file.
+  handles_.Reset();
+  for (const auto& d : drives_)
+    for (int i = 0; d && i < d->mediaCount(); ++i)
+      if (auto* host = dynamic_cast<const HostDirectoryMedium*>(&d->mediumAt(i));
+          host && !host->writeProtected())
+        host->hostRoot()->Drop();
 }
 
 int DosFileSystem::InsertedMedium(char letter) const {
@@ -213,7 +212,6 @@ PathContext DosFileSystem::Context() const {
 Medium& DosFileSystem::Ready(Drive& drive, DiskArea area, bool write) {
   Medium* m = drive.medium();
   if (!m) throw DiskFault{drive.number(), DiskFaultCode::NotReady, area, write};
-  BeginCallOn(drives_, *m);
   return *m;
 }
 

@@ -22,6 +22,7 @@
 #include "pc/dos/drive.h"
 #include "pc/dos/file_search.h"
 #include "pc/dos/handle_table.h"
+#include "pc/dos/host_root.h"
 #include "pc/dos/path_resolver.h"
 
 namespace pc {
@@ -40,6 +41,13 @@ struct DiskFree {
 struct MediumInfo {
   std::string label;
   std::string hostName;
+};
+
+// How the changes to one writable host directory were committed.
+struct DriveCommit {
+  char letter;
+  std::string directory;
+  CommitResult result;
 };
 
 // Seek origins of function 42h.
@@ -103,10 +111,12 @@ class DosFileSystem {
   DosStatus SetFileTime(uint16_t handle, DosDateTime stamp);
   // At the end of a program: every handle closed, the five predefined ones open again.
   void CloseAllHandles();
-  // For a run stopped from outside: every file created through a handle that is still open is
-  // closed and deleted, so no half-written file stays behind. Files already closed are whole and
-  // stay; one whose disk has left its drive cannot be reached and stays too.
-  void AbandonCreatedFiles();
+
+  // The end of a run: the changes the program made to each writable host drive are carried out,
+  // each drive's all at once. Every medium is committed, in the drive or not.
+  std::vector<DriveCommit> CommitChanges();
+  // A run stopped from outside: its changes are forgotten and their staged files removed.
+  void DropChanges();
 
   DosResult<SearchResult> FindFirst(std::string_view pattern, uint8_t attributes);
   DosResult<SearchResult> FindNext(const SearchCursor& cursor);

@@ -89,7 +89,6 @@ DosResult<uint16_t> DosFileSystem::Create(std::string_view text, uint16_t attrib
     }
     attributes_.Set(&m, path, created, false);
     auto open = std::make_unique<OpenFile>();
-    open->created = true;
     open->access = Access::ReadWrite;
     open->drive = t->drive->number();
     open->medium = &m;
@@ -117,24 +116,6 @@ DosStatus DosFileSystem::Close(uint16_t handle) {
 void DosFileSystem::CloseAllHandles() {
   for (std::unique_ptr<OpenFile>& file : handles_.Reset())
     if (file) (void)CloseFile(*file);
-  console_.Flush();
-}
-
-void DosFileSystem::AbandonCreatedFiles() {
-  for (uint16_t h = 0; h < HandleTable::kHandles; ++h) {
-    const OpenFile* open = handles_.Get(h);
-    if (open == nullptr || open->kind != OpenKind::File || !open->created) continue;
-    std::unique_ptr<OpenFile> file = handles_.Remove(h);
-    // The host file is closed before its name goes.
-    file->file.reset();
-    Drive* d = DriveAt(file->drive);
-    if (d == nullptr || d->medium() != file->medium) continue;
-    Medium& m = *file->medium;
-    DosResult<MediumEntry> entry = m.Stat(file->path);
-    if (!entry.ok() || !m.Delete(file->path).ok()) continue;
-    d->Account(&m, -int64_t(entry->size));
-    attributes_.Forget(&m, file->path);
-  }
   console_.Flush();
 }
 

@@ -34,10 +34,6 @@ struct OpenFile {
   // A date and time the program set, which later writes must not replace.
   std::optional<DosDateTime> fixedStamp;
   bool writtenSinceStamp = false;
-  // Made (or emptied) by function 3Ch through this handle: while it stays open its contents are
-  // unfinished, and a run stopped from outside takes the file away rather than leave it half
-  // written.
-  bool created = false;
 
   bool canRead() const { return access != Access::Write; }
   bool canWrite() const { return access != Access::Read; }

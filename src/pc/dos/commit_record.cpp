@@ -1,0 +1,473 @@
+#include "pc/dos/commit_record.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "pc/dos/host_root.h"
+
+namespace pc {
+
+namespace {
+
+// The record while the first phase is under way, once it is done, and while it is written.
+constexpr const char* kFirstPhaseRecord = "commit";
+constexpr const char* kSecondPhaseRecord = "commit.placing";
+constexpr const char* kUnfinishedRecord = "commit.new";
+constexpr const char* kRecordHeader = "instmenu commit 1";
+constexpr const char* kRecordEnd = "end";
+constexpr mode_t kRecordMode = 0600;
+constexpr mode_t kNewDirectoryMode = 0777;
+
+struct KindName {
+  CommitOp::Kind kind;
+  const char* name;
+  bool hasTarget;
+};
+constexpr KindName kKindNames[] = {
+    {CommitOp::Kind::Unlink, "unlink", false},
+    {CommitOp::Kind::Move, "move", true},
+    {CommitOp::Kind::RemoveDirectory, "rmdir", false},
+    {CommitOp::Kind::MakeDirectory, "mkdir", false},
+    {CommitOp::Kind::PlaceFile, "place", true},
+    {CommitOp::Kind::PlaceDirectory, "placedir", true},
+};
+
+const KindName& NameOf(CommitOp::Kind kind) {
+  for (const KindName& k : kKindNames)
+    if (k.kind == kind) return k;
+  return kKindNames[0];
+}
+
+HostPath ParentOf(const HostPath& path) {
+  return HostPath(path.begin(), path.end() - 1);
+}
+
+class Planner {
+ public:
+  explicit Planner(Stage& stage) : stage_(stage) {}
+
+  CommitPlan Plan(const ViewNode& tree, const std::vector<Removal>& removals) {
+    for (const Removal& r : removals) (r.directory ? directories_ : files_).push_back(r.path);
+    Gather(tree);
+    CommitPlan plan;
+    for (const HostPath& file : files_) plan.first.push_back(Op(CommitOp::Kind::Unlink, file));
+    for (const auto& [node, origin] : fileMoves_) {
+      movedNames_[node] = stage_.NewMoveName();
+      plan.first.push_back({CommitOp::Kind::Move, {false, origin}, {true, {movedNames_[node]}}});
+    }
+    // Inner directories go before the ones they are in.
+    std::stable_sort(directories_.begin(), directories_.end(),
+                     [](const HostPath& a, const HostPath& b) { return a.size() > b.size(); });
+    for (const HostPath& dir : directories_)
+      plan.first.push_back(Op(CommitOp::Kind::RemoveDirectory, dir));
+    MoveDirectories(plan);
+    PlaceBelow(tree, {}, plan);
+    return plan;
+  }
+
+ private:
+  static CommitOp Op(CommitOp::Kind kind, const HostPath& path) {
+    return CommitOp{kind, {false, path}, {}};
+  }
+
+  // What the first phase takes away.
+  void Gather(const ViewNode& dir) {
+    if (dir.origin)
+      for (const auto& [hostName, directory] : dir.doomed)
+        (directory ? directories_ : files_).push_back(ChildPath(*dir.origin, hostName));
+    for (const auto& [dosName, child] : dir.children) {
+      if (!child) continue;
+      const ViewNode& c = *child;
+      const bool moved = c.origin && c.moved;
+      if (c.directory) {
+        if (moved) directoryMoves_.emplace_back(&c, *c.origin);
+        Gather(c);
+      } else if (c.content && c.content->own) {
+        // Its new content goes to the new name; the old file goes.
+        if (moved) files_.push_back(*c.origin);
+      } else if (moved) {
+        fileMoves_.emplace_back(&c, *c.origin);
+      }
+    }
+  }
+
+  // Renamed directories go to the stage outermost first; one inside another that went before it
+  // is then found in the stage.
+  void MoveDirectories(CommitPlan& plan) {
+    std::stable_sort(directoryMoves_.begin(), directoryMoves_.end(),
+                     [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
+    std::map<std::string, std::string> moved;
+    for (const auto& [node, origin] : directoryMoves_) {
+      CommitPath from{false, origin};
+      for (size_t k = origin.size() - 1; k >= 1; --k) {
+        auto outer = moved.find(JoinHostPath(HostPath(origin.begin(), origin.begin() + k)));
+        if (outer == moved.end()) continue;
+        from = CommitPath{true, {outer->second}};
+        from.path.insert(from.path.end(), origin.begin() + k, origin.end());
+        break;
+      }
+      const std::string name = stage_.NewMoveName();
+      moved[JoinHostPath(origin)] = name;
+      movedNames_[node] = name;
+      plan.first.push_back({CommitOp::Kind::Move, from, {true, {name}}});
+    }
+  }
+
+  // What the second phase puts in place, each directory before what goes into it.
+  void PlaceBelow(const ViewNode& dir, const HostPath& at, CommitPlan& plan) {
+    for (const auto& [dosName, child] : dir.children) {
+      if (!child) continue;
+      const ViewNode& c = *child;
+      const CommitPath target{false, ChildPath(at, c.hostName)};
+      const bool moved = c.origin && c.moved;
+      if (c.directory) {
+        if (!c.origin)
+          plan.second.push_back({CommitOp::Kind::MakeDirectory, target, {}});
+        else if (moved)
+          plan.second.push_back(
+              {CommitOp::Kind::PlaceDirectory, {true, {movedNames_.at(&c)}}, target});
+        PlaceBelow(c, target.path, plan);
+      } else if (c.content && c.content->own) {
+        plan.second.push_back({CommitOp::Kind::PlaceFile, {true, {c.content->stageName}}, target});
+      } else if (moved) {
+        plan.second.push_back({CommitOp::Kind::PlaceFile, {true, {movedNames_.at(&c)}}, target});
+      }
+    }
+  }
+
+  Stage& stage_;
+  std::vector<HostPath> files_;
+  std::vector<HostPath> directories_;
+  std::vector<std::pair<const ViewNode*, HostPath>> fileMoves_;
+  std::vector<std::pair<const ViewNode*, HostPath>> directoryMoves_;
+  std::map<const ViewNode*, std::string> movedNames_;
+};
+
+// Record paths: "R:" below the held directory or "S:" below the stage, then the names with every
+// byte but letters, digits, '.', '_' and '-' as %XX, joined by '/'.
+std::string EncodePath(const CommitPath& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text = path.inStage ? "S:" : "R:";
+  for (size_t i = 0; i < path.path.size(); ++i) {
+    if (i > 0) text += '/';
+    for (unsigned char c : path.path[i]) {
+      if (std::isalnum(c) || c == '.' || c == '_' || c == '-') {
+        text += char(c);
+      } else {
+        text += '%';
+        text += kHex[c >> 4];
+        text += kHex[c & 15];
+      }
+    }
+  }
+  return text;
+}
+
+bool DecodePath(const std::string& text, CommitPath& path) {
+  if (text.size() < 2 || text[1] != ':' || (text[0] != 'R' && text[0] != 'S')) return false;
+  path.inStage = text[0] == 'S';
+  path.path.assign(1, "");
+  for (size_t i = 2; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '/') {
+      path.path.emplace_back();
+    } else if (c == '%') {
+      if (i + 2 >= text.size()) return false;
+      const std::string hex = text.substr(i + 1, 2);
+      if (!std::isxdigit(uint8_t(hex[0])) || !std::isxdigit(uint8_t(hex[1]))) return false;
+      path.path.back() += char(std::stoi(hex, nullptr, 16));
+      i += 2;
+    } else {
+      path.path.back() += c;
+    }
+  }
+  for (const std::string& name : path.path)
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+      return false;
+  return true;
+}
+
+std::string Describe(const CommitPath& path) {
+  return (path.inStage ? std::string(kStageName) + "/" : std::string()) + JoinHostPath(path.path);
+}
+
+// Carries out one operation; a failure is described in failure.
+bool Apply(int root, int stage, const CommitOp& op, std::string& failure) {
+  auto fail = [&](const char* what, const CommitPath& path) {
+    failure = std::string("cannot ") + what + " " + Describe(path) + ": " + std::strerror(errno);
+    return false;
+  };
+  auto parentOf = [&](const CommitPath& path) {
+    return OpenDirectoryBeneath(path.inStage ? stage : root, ParentOf(path.path));
+  };
+  struct stat info;
+  switch (op.kind) {
+    case CommitOp::Kind::Unlink: {
+      HostFd dir = parentOf(op.path);
+      if (!dir.valid()) return errno == ENOENT || fail("open the directory of", op.path);
+      if (unlinkat(dir.get(), op.path.path.back().c_str(), 0) == 0 || errno == ENOENT) return true;
+      return fail("delete", op.path);
+    }
+    case CommitOp::Kind::RemoveDirectory: {
+      HostFd dir = parentOf(op.path);
+      if (!dir.valid()) return errno == ENOENT || fail("open the directory of", op.path);
+      // A directory someone else has put files in since stays, with them.
+      if (unlinkat(dir.get(), op.path.path.back().c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT ||
+          errno == ENOTEMPTY || errno == EEXIST)
+        return true;
+      return fail("remove the directory", op.path);
+    }
+    case CommitOp::Kind::MakeDirectory: {
+      HostFd dir = parentOf(op.path);
+      if (!dir.valid()) return fail("open the directory of", op.path);
+      const std::string& name = op.path.path.back();
+      if (mkdirat(dir.get(), name.c_str(), kNewDirectoryMode) == 0) return true;
+      if (errno == EEXIST && StatIn(dir.get(), name, info) && S_ISDIR(info.st_mode)) return true;
+      return fail("make the directory", op.path);
+    }
+    case CommitOp::Kind::Move:
+    case CommitOp::Kind::PlaceFile:
+    case CommitOp::Kind::PlaceDirectory: {
+      HostFd to = parentOf(op.target);
+      if (!to.valid()) return fail("open the directory of", op.target);
+      const std::string& toName = op.target.path.back();
+      // A move is done once its entry is in the stage.
+      if (op.kind == CommitOp::Kind::Move && StatIn(to.get(), toName, info)) return true;
+      HostFd from = parentOf(op.path);
+      const std::string& fromName = op.path.path.back();
+      // What is gone from where it was has been moved or put in place before.
+      if (!from.valid()) return errno == ENOENT || fail("open the directory of", op.path);
+      if (!StatIn(from.get(), fromName, info)) return errno == ENOENT || fail("look at", op.path);
+      if (op.kind == CommitOp::Kind::PlaceFile) {
+        if (renameat(from.get(), fromName.c_str(), to.get(), toName.c_str()) == 0) return true;
+        return fail("put in place", op.target);
+      }
+      if (renameat2(from.get(), fromName.c_str(), to.get(), toName.c_str(), RENAME_NOREPLACE) ==
+          0)
+        return true;
+      if (errno == EINVAL && !StatIn(to.get(), toName, info) &&
+          renameat(from.get(), fromName.c_str(), to.get(), toName.c_str()) == 0)
+        return true;
+      return fail(op.kind == CommitOp::Kind::Move ? "move" : "put in place", op.path);
+    }
+  }
+  return true;
+}
+
+bool ApplyAll(int root, int stage, const std::vector<CommitOp>& ops, std::string& failure) {
+  for (const CommitOp& op : ops)
+    if (!Apply(root, stage, op, failure)) return false;
+  return true;
+}
+
+bool Sync(int fd, std::string& failure, const char* what) {
+  if (syncfs(fd) == 0) return true;
+  failure = std::string("cannot sync ") + what + ": " + std::strerror(errno);
+  return false;
+}
+
+bool WriteRecord(int stage, const CommitPlan& plan, const char* name, std::string& failure) {
+  const std::string text = EncodeCommitPlan(plan);
+  HostFd file(openat(stage, kUnfinishedRecord, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                     kRecordMode));
+  bool written = file.valid();
+  for (size_t done = 0; written && done < text.size();) {
+    ssize_t n = write(file.get(), text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      written = false;
+      break;
+    }
+    done += size_t(n);
+  }
+  if (written && fsync(file.get()) == 0 && close(file.Release()) == 0 &&
+      renameat(stage, kUnfinishedRecord, stage, name) == 0 && fsync(stage) == 0)
+    return true;
+  failure = std::string("cannot write the commit record: ") + std::strerror(errno);
+  unlinkat(stage, kUnfinishedRecord, 0);
+  return false;
+}
+
+bool ReadRecord(int stage, const char* name, std::string& text) {
+  HostFd file = OpenRegularFileIn(stage, name, false);
+  if (!file.valid()) return false;
+  char buffer[1 << 14];
+  for (;;) {
+    ssize_t n = read(file.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    text.append(buffer, size_t(n));
+  }
+}
+
+// The second phase, once the first is marked done.
+bool FinishCommit(int root, int stage, const CommitPlan& plan, std::string& failure) {
+  return ApplyAll(root, stage, plan.second, failure) && Sync(root, failure, "the drive");
+}
+
+bool StartCommit(int root, int stage, const CommitPlan& plan, std::string& failure) {
+  if (!ApplyAll(root, stage, plan.first, failure) || !Sync(root, failure, "the drive"))
+    return false;
+  if (renameat(stage, kFirstPhaseRecord, stage, kSecondPhaseRecord) == 0 && fsync(stage) == 0)
+    return true;
+  failure = std::string("cannot mark the commit record: ") + std::strerror(errno);
+  return false;
+}
+
+bool IsStagedFileName(const std::string& name) {
+  return name.size() > 1 && name[0] == 'f' &&
+         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+CommitPlan PlanCommit(const ViewNode& tree, const std::vector<Removal>& removals, Stage& stage) {
+  return Planner(stage).Plan(tree, removals);
+}
+
+std::string EncodeCommitPlan(const CommitPlan& plan) {
+  std::ostringstream out;
+  out << kRecordHeader << '\n';
+  size_t count = 0;
+  for (int phase = 1; phase <= 2; ++phase) {
+    for (const CommitOp& op : phase == 1 ? plan.first : plan.second) {
+      const KindName& kind = NameOf(op.kind);
+      out << phase << ' ' << kind.name << ' ' << EncodePath(op.path);
+      if (kind.hasTarget) out << ' ' << EncodePath(op.target);
+      out << '\n';
+      ++count;
+    }
+  }
+  out << kRecordEnd << ' ' << count << '\n';
+  return out.str();
+}
+
+bool DecodeCommitPlan(const std::string& text, CommitPlan& plan) {
+  plan = CommitPlan{};
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line) || line != kRecordHeader) return false;
+  size_t count = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string first, kindName, path, target, rest;
+    fields >> first;
+    if (first == kRecordEnd) {
+      size_t recorded = 0;
+      std::string extra;
+      return bool(fields >> recorded) && !(fields >> extra) && recorded == count &&
+             !std::getline(in, line);
+    }
+    if (first != "1" && first != "2") return false;
+    fields >> kindName >> path;
+    const KindName* kind = nullptr;
+    for (const KindName& k : kKindNames)
+      if (kindName == k.name) kind = &k;
+    if (!kind) return false;
+    CommitOp op{kind->kind, {}, {}};
+    if (!DecodePath(path, op.path)) return false;
+    if (kind->hasTarget && (!(fields >> target) || !DecodePath(target, op.target))) return false;
+    if (fields >> rest) return false;
+    (first == "1" ? plan.first : plan.second).push_back(std::move(op));
+    ++count;
+  }
+  return false;
+}
+
+bool RemoveStage(int root, int stage) {
+  std::vector<std::string> names;
+  ListNames(stage, names);
+  for (const std::string& name : names)
+    if (IsStagedFileName(name) || name == kUnfinishedRecord) unlinkat(stage, name.c_str(), 0);
+  // The record goes last: until then a start after a kill carries it out again, which finds
+  // everything done.
+  unlinkat(stage, kFirstPhaseRecord, 0);
+  unlinkat(stage, kSecondPhaseRecord, 0);
+  return unlinkat(root, kStageName, AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+CommitOutcome CarryOut(int root, Stage& stage, const CommitPlan& plan) {
+  CommitOutcome outcome;
+  const int stageFd = stage.fd();
+  if (stageFd < 0) {
+    outcome.ok = false;
+    outcome.failure = std::string("cannot make the staging directory: ") + std::strerror(errno);
+    return outcome;
+  }
+  auto fail = [&](bool pending) {
+    outcome.ok = false;
+    outcome.pending = pending;
+    return outcome;
+  };
+  if (!plan.empty()) {
+    // The staged data and the stage's entries are on the disk before the record says to use them.
+    if (!Sync(root, outcome.failure, "the drive")) return fail(false);
+    const bool twoPhases = !plan.first.empty();
+    if (!WriteRecord(stageFd, plan, twoPhases ? kFirstPhaseRecord : kSecondPhaseRecord,
+                     outcome.failure))
+      return fail(false);
+    if (twoPhases && !StartCommit(root, stageFd, plan, outcome.failure)) return fail(true);
+    if (!FinishCommit(root, stageFd, plan, outcome.failure)) return fail(true);
+  }
+  if (!RemoveStage(root, stageFd))
+    outcome.failure = std::string("left files in ") + kStageName + " that are not its own";
+  stage.Removed();
+  fsync(root);
+  return outcome;
+}
+
+Recovery RecoverStage(int root) {
+  struct stat info;
+  if (!StatIn(root, kStageName, info)) {
+    if (errno == ENOENT) return Recovery::None;
+    throw DriveUnavailable(std::string("cannot look at ") + kStageName + ": " +
+                           std::strerror(errno));
+  }
+  if (!S_ISDIR(info.st_mode))
+    throw DriveUnavailable(std::string("has an entry named ") + kStageName +
+                           " that is no staging directory");
+  HostFd stage(openat(root, kStageName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!stage.valid())
+    throw DriveUnavailable(std::string("cannot open ") + kStageName + ": " + std::strerror(errno));
+  auto finish = [&](const char* record) {
+    std::string text;
+    CommitPlan plan;
+    if (!ReadRecord(stage.get(), record, text) || !DecodeCommitPlan(text, plan))
+      throw DriveUnavailable(std::string("the record of an interrupted run's changes cannot be "
+                                         "read: ") +
+                             kStageName + "/" + record);
+    std::string failure;
+    const bool first = std::string(record) == kFirstPhaseRecord;
+    if ((first && !StartCommit(root, stage.get(), plan, failure)) ||
+        !FinishCommit(root, stage.get(), plan, failure))
+      throw DriveUnavailable("the changes of an interrupted run cannot be finished: " + failure);
+  };
+  Recovery found = Recovery::Finished;
+  if (StatIn(stage.get(), kSecondPhaseRecord, info)) {
+    finish(kSecondPhaseRecord);
+  } else if (StatIn(stage.get(), kFirstPhaseRecord, info)) {
+    finish(kFirstPhaseRecord);
+  } else {
+    std::vector<std::string> names;
+    ListNames(stage.get(), names);
+    found = names.empty() ? Recovery::None : Recovery::Dropped;
+  }
+  if (!RemoveStage(root, stage.get()))
+    throw DriveUnavailable(std::string("holds files in ") + kStageName +
+                           " that instmenu did not put there");
+  fsync(root);
+  return found;
+}
+
+}  // namespace pc

@@ -1,0 +1,563 @@
+#include "pc/dos/staged_view.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "pc/dos/host_root.h"
+
+namespace pc {
+
+namespace {
+
+constexpr mode_t kAllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr mode_t kMadeDirectoryMode = S_IFDIR | 0777;
+constexpr uint64_t kLargestDosSize = UINT32_MAX;
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+MediumEntry ToMediumEntry(const std::string& name, const struct stat& info) {
+  MediumEntry entry;
+  entry.name = name;
+  entry.directory = S_ISDIR(info.st_mode);
+  if (entry.directory)
+    entry.attributes = kAttrDirectory;
+  else
+    entry.attributes = kAttrArchive | ((info.st_mode & S_IWUSR) ? 0 : kAttrReadOnly);
+  entry.size = entry.directory ? 0 : uint32_t(std::min<uint64_t>(info.st_size, kLargestDosSize));
+  entry.stamp = ToDosDateTime(info.st_mtime);
+  return entry;
+}
+
+// The DOS error of the host call that just failed; a failing disk is thrown.
+DosError HostError(DosError otherwise, DiskArea area, bool write) {
+  if (IsDiskFailure(errno)) throw HostDiskFailure{area, write};
+  return DosErrorOf(errno, otherwise);
+}
+
+// The directory a host entry or a DOS path is in (both are lists of names).
+HostPath ParentOf(const HostPath& path) {
+  return HostPath(path.begin(), path.end() - 1);
+}
+
+// Whether path is an entry of directory dir.
+bool IsChildOf(const HostPath& path, const HostPath& dir) {
+  return path.size() == dir.size() + 1 && std::equal(dir.begin(), dir.end(), path.begin());
+}
+
+}  // namespace
+
+ViewNode::~ViewNode() {
+  if (content) content->attached = false;
+}
+
+struct StagedView::Cursor {
+  ViewNode* node = nullptr;
+  // Its host directory, where the run found it; none for a directory the run made.
+  std::optional<HostPath> host;
+  // The host names down to it as the commit leaves them.
+  HostPath named;
+  // Its host directory, open, and what fstat says of it.
+  HostFd fd;
+  struct stat info {};
+  // Its host listing once Positions read it.
+  const HostListings::Listing* listing = nullptr;
+};
+
+struct StagedView::Child {
+  std::string dosName;
+  ViewNode* node = nullptr;
+  // The host entry it stands for, where the run found it.
+  std::optional<HostPath> host;
+  std::string hostName;
+  bool directory = false;
+  // The host entry as the lookup found it, when the entry has no node.
+  std::optional<struct stat> hostInfo;
+};
+
+StagedView::StagedView(HostRoot& root) : root_(root) {
+  StartAgain();
+}
+
+StagedView::~StagedView() = default;
+
+void StagedView::StartAgain() {
+  for (std::weak_ptr<FileContent>& weak : contents_)
+    if (std::shared_ptr<FileContent> content = weak.lock()) content->Committed();
+  std::erase_if(contents_, [](const std::weak_ptr<FileContent>& c) { return c.expired(); });
+  contentsPruned_ = contents_.size();
+  unnamed_.clear();
+  tree_ = std::make_unique<ViewNode>();
+  tree_->directory = true;
+  tree_->origin = HostPath{};
+  removals_.clear();
+  leaving_.clear();
+}
+
+std::shared_ptr<FileContent> StagedView::NewContent(HostFd fd) {
+  auto content = std::make_shared<FileContent>(std::move(fd), root_.stage());
+  if (contents_.size() >= 2 * contentsPruned_ + 16) {
+    std::erase_if(contents_, [](const std::weak_ptr<FileContent>& c) { return c.expired(); });
+    contentsPruned_ = contents_.size();
+  }
+  contents_.push_back(content);
+  return content;
+}
+
+StagedView::Cursor StagedView::RootCursor() {
+  Cursor root;
+  root.node = tree_.get();
+  root.host = HostPath{};
+  if (root_.fd() >= 0) {
+    root.fd = HostFd(fcntl(root_.fd(), F_DUPFD_CLOEXEC, 0));
+    if (root.fd.valid() && fstat(root.fd.get(), &root.info) != 0) root.fd = HostFd();
+  }
+  return root;
+}
+
+DosResult<StagedView::Cursor> StagedView::Walk(const DosPath& path, bool materialize) {
+  Cursor dir = RootCursor();
+  if (!dir.fd.valid()) return DosError::PathNotFound;
+  for (const std::string& name : path) {
+    std::optional<Child> child = StepInto(dir, name, materialize);
+    if (!child || !child->directory) return DosError::PathNotFound;
+    std::optional<Cursor> next = Descend(dir, *child);
+    if (!next) return DosError::PathNotFound;
+    dir = std::move(*next);
+  }
+  return dir;
+}
+
+std::optional<StagedView::Child> StagedView::StepInto(Cursor& dir, const std::string& dosName,
+                                                      bool materialize) {
+  if (dir.node) {
+    auto kept = dir.node->children.find(dosName);
+    if (kept != dir.node->children.end()) {
+      if (!kept->second) return std::nullopt;
+      ViewNode* node = kept->second.get();
+      return Child{dosName, node, node->origin, node->hostName, node->directory, std::nullopt};
+    }
+  }
+  if (!dir.host || !dir.fd.valid()) return std::nullopt;
+  const HostListings::Listing* listing = root_.listings().Of(dir.fd.get(), dir.info);
+  if (!listing) {
+    if (IsDiskFailure(errno)) throw HostDiskFailure{DiskArea::Directory, false};
+    return std::nullopt;
+  }
+  std::optional<HostEntry> entry = root_.listings().Lookup(dir.fd.get(), *listing, dosName);
+  if (!entry) return std::nullopt;
+  Child child{dosName,          nullptr, ChildPath(*dir.host, entry->hostName), entry->hostName,
+              S_ISDIR(entry->info.st_mode), entry->info};
+  if (materialize && dir.node) {
+    auto node = std::make_unique<ViewNode>();
+    node->directory = child.directory;
+    node->hostName = entry->hostName;
+    node->origin = child.host;
+    // A file already open keeps its one content.
+    auto open = unnamed_.find(JoinHostPath(*child.host));
+    if (!node->directory && open != unnamed_.end()) {
+      node->content = open->second.lock();
+      if (node->content) node->content->attached = true;
+    }
+    child.node = node.get();
+    dir.node->children.emplace(dosName, std::move(node));
+    ++dir.node->version;
+  }
+  return child;
+}
+
+std::optional<StagedView::Cursor> StagedView::Descend(const Cursor& dir, const Child& child) {
+  Cursor next;
+  next.node = child.node;
+  next.host = child.host;
+  next.named = ChildPath(dir.named, child.hostName);
+  if (!child.host) return next;
+  if (dir.host && dir.fd.valid() && IsChildOf(*child.host, *dir.host))
+    next.fd = HostFd(openat(dir.fd.get(), child.host->back().c_str(), kDirectoryFlags));
+  else
+    next.fd = OpenDirectoryBeneath(root_.fd(), *child.host);
+  // A directory that has gone, or that a link has taken the place of, leads nowhere.
+  if (!next.fd.valid() || fstat(next.fd.get(), &next.info) != 0) {
+    if (IsDiskFailure(errno)) throw HostDiskFailure{DiskArea::Directory, false};
+    return std::nullopt;
+  }
+  return next;
+}
+
+std::optional<struct stat> StagedView::InfoOf(const Cursor& dir, const Child& child) {
+  struct stat info {};
+  if (child.node && child.node->content) {
+    if (fstat(child.node->content->fd.get(), &info) != 0) return std::nullopt;
+    return info;
+  }
+  if (child.hostInfo) return child.hostInfo;
+  if (!child.host) {
+    info.st_mode = kMadeDirectoryMode;
+    info.st_mtime = child.node ? child.node->made : 0;
+    return info;
+  }
+  bool found;
+  if (dir.host && dir.fd.valid() && IsChildOf(*child.host, *dir.host)) {
+    found = StatIn(dir.fd.get(), child.host->back(), info);
+  } else {
+    HostFd parent = OpenDirectoryBeneath(root_.fd(), ParentOf(*child.host));
+    found = parent.valid() && StatIn(parent.get(), child.host->back(), info);
+  }
+  if (!found) {
+    if (IsDiskFailure(errno)) throw HostDiskFailure{DiskArea::Directory, false};
+    return std::nullopt;
+  }
+  return info;
+}
+
+DosResult<std::shared_ptr<FileContent>> StagedView::ContentOf(const Cursor& dir,
+                                                               const Child& child) {
+  if (child.node && child.node->content) return child.node->content;
+  if (!child.host) return DosError::AccessDenied;
+  const std::string key = JoinHostPath(*child.host);
+  std::shared_ptr<FileContent> content;
+  if (auto open = unnamed_.find(key); open != unnamed_.end()) content = open->second.lock();
+  if (!content) {
+    HostFd other;
+    int parent = dir.fd.get();
+    if (!dir.host || !IsChildOf(*child.host, *dir.host)) {
+      other = OpenDirectoryBeneath(root_.fd(), ParentOf(*child.host));
+      parent = other.get();
+    }
+    if (parent < 0) return HostError(DosError::PathNotFound, DiskArea::Directory, false);
+    HostFd file = OpenRegularFileIn(parent, child.host->back(), false);
+    if (!file.valid()) return HostError(DosError::AccessDenied, DiskArea::Directory, false);
+    content = NewContent(std::move(file));
+    unnamed_[key] = content;
+  }
+  if (child.node) {
+    child.node->content = content;
+    content->attached = true;
+  }
+  return content;
+}
+
+bool StagedView::OnStageDevice(const Cursor& dir) const {
+  // Only what is on the drive's own file system can reach its place through the stage by a
+  // rename; a directory the run made is where its parent is.
+  return !dir.fd.valid() || dir.info.st_dev == root_.device();
+}
+
+DosResult<StagedView::Placement> StagedView::PlacementFor(const Cursor& dir,
+                                                           const std::string& dosName,
+                                                           bool directory, bool hasOrigin) {
+  if (!OnStageDevice(dir)) return DosError::AccessDenied;
+  for (const auto& [hostName, doomedDirectory] : dir.node->doomed) {
+    if (doomedDirectory != directory || DosUpper(hostName) != dosName) continue;
+    // A new file takes the deleted file's place, so the commit replaces it in one rename, and
+    // the user's spelling of the name stays.
+    return Placement{hostName, !directory && !hasOrigin};
+  }
+  if (dir.host && dir.fd.valid()) {
+    // An entry DOS cannot see (a link, a device) may stand under the new name: it is never
+    // replaced. What stands there and the commit takes away first is no obstacle.
+    struct stat info;
+    if (StatIn(dir.fd.get(), dosName, info) &&
+        !leaving_.count(JoinHostPath(ChildPath(*dir.host, dosName))))
+      return DosError::AccessDenied;
+  }
+  return Placement{dosName, false};
+}
+
+void StagedView::Place(ViewNode& dir, const std::string& dosName, const Placement& placement,
+                       std::unique_ptr<ViewNode> node) {
+  node->hostName = placement.hostName;
+  node->sequence = ++sequence_;
+  if (placement.adopts) {
+    std::erase_if(dir.doomed,
+                  [&](const auto& doomed) { return !doomed.second && doomed.first == node->hostName; });
+    node->origin = ChildPath(*dir.origin, node->hostName);
+    leaving_.erase(JoinHostPath(*node->origin));
+  }
+  dir.children.insert_or_assign(dosName, std::move(node));
+  ++dir.version;
+}
+
+void StagedView::Drop(ViewNode& dir, const std::string& dosName) {
+  auto kept = dir.children.find(dosName);
+  std::unique_ptr<ViewNode> node = std::move(kept->second);
+  ++dir.version;
+  if (!node->origin) return;
+  const HostPath& origin = *node->origin;
+  if (node->directory)
+    for (const auto& [hostName, directory] : node->doomed)
+      removals_.push_back(Removal{ChildPath(origin, hostName), directory});
+  if (node->moved)
+    removals_.push_back(Removal{origin, node->directory});
+  else
+    dir.doomed.emplace_back(node->hostName, node->directory);
+  leaving_.insert(JoinHostPath(origin));
+}
+
+size_t StagedView::Positions(Cursor& dir) {
+  dir.listing = nullptr;
+  if (dir.host && dir.fd.valid()) {
+    dir.listing = root_.listings().Of(dir.fd.get(), dir.info);
+    if (!dir.listing && IsDiskFailure(errno)) throw HostDiskFailure{DiskArea::Directory, false};
+  }
+  if (!dir.node) return dir.listing ? dir.listing->inOrder.size() : 0;
+  ViewNode& node = *dir.node;
+  const uint64_t serial = dir.listing ? dir.listing->serial : 0;
+  if (node.listed.version == node.version && node.listed.serial == serial)
+    return node.listed.entries.size();
+  std::vector<ViewNode::Listed>& entries = node.listed.entries;
+  entries.clear();
+  std::set<const ViewNode*> listed;
+  if (dir.listing) {
+    const std::vector<HostListings::Named>& inOrder = dir.listing->inOrder;
+    for (size_t i = 0; i < inOrder.size(); ++i) {
+      auto kept = node.children.find(inOrder[i].dosName);
+      if (kept == node.children.end()) {
+        entries.push_back({inOrder[i].dosName, nullptr, i});
+        continue;
+      }
+      // An entry the run changed in place keeps its place.
+      ViewNode* child = kept->second.get();
+      if (child && child->origin && !child->moved && child->hostName == inOrder[i].hostName &&
+          listed.insert(child).second)
+        entries.push_back({inOrder[i].dosName, child, 0});
+    }
+  }
+  std::vector<std::pair<std::string, ViewNode*>> added;
+  for (const auto& [dosName, child] : node.children)
+    if (child && !listed.count(child.get())) added.emplace_back(dosName, child.get());
+  std::sort(added.begin(), added.end(),
+            [](const auto& a, const auto& b) { return a.second->sequence < b.second->sequence; });
+  for (const auto& [dosName, child] : added) entries.push_back({dosName, child, 0});
+  node.listed.version = node.version;
+  node.listed.serial = serial;
+  return entries.size();
+}
+
+const std::string& StagedView::NameAt(const Cursor& dir, size_t position) const {
+  if (dir.node) return dir.node->listed.entries[position].dosName;
+  return dir.listing->inOrder[position].dosName;
+}
+
+std::optional<StagedView::Child> StagedView::EntryAt(Cursor& dir, size_t position) {
+  size_t hostIndex = position;
+  if (dir.node) {
+    const ViewNode::Listed& listed = dir.node->listed.entries[position];
+    if (ViewNode* node = listed.node)
+      return Child{listed.dosName, node, node->origin, node->hostName, node->directory, std::nullopt};
+    hostIndex = listed.hostIndex;
+  }
+  std::optional<HostEntry> entry =
+      root_.listings().VisibleAt(dir.fd.get(), *dir.listing, hostIndex);
+  if (!entry) return std::nullopt;
+  return Child{entry->dosName, nullptr, ChildPath(*dir.host, entry->hostName), entry->hostName,
+               bool(S_ISDIR(entry->info.st_mode)), entry->info};
+}
+
+DosResult<MediumEntry> StagedView::Stat(const DosPath& path) {
+  if (path.empty()) {
+    Cursor root = RootCursor();
+    if (!root.fd.valid()) return DosError::PathNotFound;
+    return ToMediumEntry("", root.info);
+  }
+  DosResult<Cursor> dir = Walk(ParentOf(path), false);
+  if (!dir.ok()) return dir.error();
+  std::optional<Child> child = StepInto(*dir, path.back(), false);
+  if (!child) return DosError::FileNotFound;
+  std::optional<struct stat> info = InfoOf(*dir, *child);
+  if (!info) return DosError::FileNotFound;
+  return ToMediumEntry(child->dosName, *info);
+}
+
+DosResult<std::optional<ScannedEntry>> StagedView::Scan(const DosPath& directory, size_t from,
+                                                        const NameFilter& wanted,
+                                                        const EntryFilter& accepted) {
+  DosResult<Cursor> dir = Walk(directory, false);
+  if (!dir.ok()) return DosError::PathNotFound;
+  const size_t positions = Positions(*dir);
+  for (size_t i = from; i < positions; ++i) {
+    if (!wanted(NameAt(*dir, i))) continue;
+    std::optional<Child> child = EntryAt(*dir, i);
+    if (!child) continue;
+    std::optional<struct stat> info = InfoOf(*dir, *child);
+    if (!info) continue;
+    MediumEntry found = ToMediumEntry(child->dosName, *info);
+    if (accepted(found)) return std::optional<ScannedEntry>(ScannedEntry{found, i});
+  }
+  return std::optional<ScannedEntry>();
+}
+
+DosResult<std::shared_ptr<FileContent>> StagedView::Open(const DosPath& path, bool write) {
+  DosResult<Cursor> dir = Walk(ParentOf(path), write);
+  if (!dir.ok()) return dir.error();
+  std::optional<Child> child = StepInto(*dir, path.back(), write);
+  if (!child) return DosError::FileNotFound;
+  if (child->directory) return DosError::AccessDenied;
+  if (write && !OnStageDevice(*dir)) return DosError::AccessDenied;
+  return ContentOf(*dir, *child);
+}
+
+DosResult<std::shared_ptr<FileContent>> StagedView::Create(const DosPath& path) {
+  DosResult<Cursor> dir = Walk(ParentOf(path), true);
+  if (!dir.ok()) return dir.error();
+  const std::string& name = path.back();
+  if (std::optional<Child> child = StepInto(*dir, name, true)) {
+    if (child->directory) return DosError::AccessDenied;
+    if (!OnStageDevice(*dir)) return DosError::AccessDenied;
+    ViewNode& node = *child->node;
+    if (!node.content) {
+      // Handles already open on the file see it emptied.
+      auto open = unnamed_.find(JoinHostPath(*node.origin));
+      node.content = open != unnamed_.end() ? open->second.lock() : nullptr;
+      if (!node.content) node.content = NewContent(HostFd());
+      node.content->attached = true;
+    }
+    if (!node.content->Empty()) return HostError(DosError::AccessDenied, DiskArea::Directory, true);
+    return node.content;
+  }
+  DosResult<Placement> placement = PlacementFor(*dir, name, false, false);
+  if (!placement.ok()) return placement.error();
+  std::shared_ptr<FileContent> content = NewContent(HostFd());
+  if (!content->Empty()) return HostError(DosError::AccessDenied, DiskArea::Directory, true);
+  auto node = std::make_unique<ViewNode>();
+  node->content = content;
+  content->attached = true;
+  Place(*dir->node, name, *placement, std::move(node));
+  return content;
+}
+
+DosStatus StagedView::Delete(const DosPath& path) {
+  DosResult<Cursor> dir = Walk(ParentOf(path), true);
+  if (!dir.ok()) return dir.error();
+  std::optional<Child> child = StepInto(*dir, path.back(), true);
+  if (!child) return DosError::FileNotFound;
+  if (child->directory) return DosError::AccessDenied;
+  Drop(*dir->node, path.back());
+  return {};
+}
+
+DosStatus StagedView::Rename(const DosPath& from, const DosPath& to) {
+  DosResult<Cursor> source = Walk(ParentOf(from), true);
+  if (!source.ok()) return source.error();
+  std::optional<Child> child = StepInto(*source, from.back(), true);
+  if (!child) return DosError::FileNotFound;
+  if (child->node->origin) {
+    // The commit moves a host entry through the stage: it must be on the drive's file system.
+    std::optional<struct stat> info = InfoOf(*source, *child);
+    if (!OnStageDevice(*source) || !info || info->st_dev != root_.device())
+      return DosError::AccessDenied;
+  }
+  DosResult<Cursor> target = Walk(ParentOf(to), true);
+  if (!target.ok()) return target.error();
+  if (StepInto(*target, to.back(), false)) return DosError::AccessDenied;
+  DosResult<Placement> placement =
+      PlacementFor(*target, to.back(), child->directory, child->node->origin.has_value());
+  if (!placement.ok()) return placement.error();
+  ViewNode& parent = *source->node;
+  auto kept = parent.children.find(from.back());
+  std::unique_ptr<ViewNode> node = std::move(kept->second);
+  ++parent.version;
+  if (node->origin && !node->moved) {
+    node->moved = true;
+    leaving_.insert(JoinHostPath(*node->origin));
+  }
+  Place(*target->node, to.back(), *placement, std::move(node));
+  return {};
+}
+
+DosStatus StagedView::MakeDirectory(const DosPath& path) {
+  DosResult<Cursor> dir = Walk(ParentOf(path), true);
+  if (!dir.ok()) return dir.error();
+  if (StepInto(*dir, path.back(), false)) return DosError::AccessDenied;
+  DosResult<Placement> placement = PlacementFor(*dir, path.back(), true, false);
+  if (!placement.ok()) return placement.error();
+  auto node = std::make_unique<ViewNode>();
+  node->directory = true;
+  node->made = time(nullptr);
+  Place(*dir->node, path.back(), *placement, std::move(node));
+  return {};
+}
+
+DosStatus StagedView::RemoveDirectory(const DosPath& path) {
+  DosResult<Cursor> dir = Walk(ParentOf(path), true);
+  if (!dir.ok()) return DosError::PathNotFound;
+  std::optional<Child> child = StepInto(*dir, path.back(), true);
+  if (!child || !child->directory) return DosError::PathNotFound;
+  std::optional<Cursor> inner = Descend(*dir, *child);
+  if (!inner) return DosError::PathNotFound;
+  const size_t positions = Positions(*inner);
+  for (size_t i = 0; i < positions; ++i)
+    if (EntryAt(*inner, i)) return DosError::AccessDenied;
+  if (inner->host) {
+    // What DOS cannot see in it (other names, links) keeps it on the host: the commit could not
+    // remove it.
+    std::vector<std::string> names;
+    if (!ListNames(inner->fd.get(), names))
+      return HostError(DosError::AccessDenied, DiskArea::Directory, false);
+    for (const std::string& name : names)
+      if (!leaving_.count(JoinHostPath(ChildPath(*inner->host, name)))) return DosError::AccessDenied;
+  }
+  Drop(*dir->node, path.back());
+  return {};
+}
+
+DosStatus StagedView::SetReadOnly(const DosPath& path, bool readOnly) {
+  DosResult<Cursor> dir = Walk(ParentOf(path), true);
+  if (!dir.ok()) return dir.error();
+  std::optional<Child> child = StepInto(*dir, path.back(), true);
+  if (!child) return DosError::FileNotFound;
+  if (child->directory) return {};
+  std::optional<struct stat> info = InfoOf(*dir, *child);
+  if (!info) return DosError::FileNotFound;
+  if (readOnly == ((info->st_mode & S_IWUSR) == 0)) return {};
+  if (!OnStageDevice(*dir)) return DosError::AccessDenied;
+  DosResult<std::shared_ptr<FileContent>> content = ContentOf(*dir, *child);
+  if (!content.ok()) return content.error();
+  FileContent& file = **content;
+  if (!file.MakeOwn()) return HostError(DosError::AccessDenied, DiskArea::Directory, true);
+  mode_t mode = info->st_mode & 07777;
+  mode = readOnly ? (mode & ~kAllWriteBits) : (mode | S_IWUSR);
+  if (fchmod(file.fd.get(), mode) != 0)
+    return HostError(DosError::AccessDenied, DiskArea::Directory, true);
+  return {};
+}
+
+uint64_t StagedView::BytesInUse() {
+  Cursor root = RootCursor();
+  if (!root.fd.valid()) return 0;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  return BytesBelow(root, seen);
+}
+
+uint64_t StagedView::BytesBelow(Cursor& dir, std::set<std::pair<dev_t, ino_t>>& seen) {
+  // A directory mounted inside itself must not make the walk endless.
+  if (dir.fd.valid() && !seen.insert({dir.info.st_dev, dir.info.st_ino}).second) return 0;
+  uint64_t total = 0;
+  const size_t positions = Positions(dir);
+  for (size_t i = 0; i < positions; ++i) {
+    std::optional<Child> child = EntryAt(dir, i);
+    if (!child) continue;
+    if (child->directory) {
+      if (std::optional<Cursor> inner = Descend(dir, *child)) total += BytesBelow(*inner, seen);
+    } else if (std::optional<struct stat> info = InfoOf(dir, *child)) {
+      total += uint64_t(info->st_size);
+    }
+  }
+  return total;
+}
+
+std::optional<HostPath> StagedView::HostDirectoryOf(const DosPath& path) {
+  DosResult<Cursor> dir = Walk(path, false);
+  if (!dir.ok()) return std::nullopt;
+  if (dir->host) return *dir->host;
+  return dir->named;
+}
+
+bool StagedView::Reaches(const DosPath& path, dev_t device, ino_t inode) {
+  DosResult<Cursor> dir = Walk(path, false);
+  return dir.ok() && dir->fd.valid() && dir->info.st_dev == device && dir->info.st_ino == inode;
+}
+
+}  // namespace pc

@@ -1,0 +1,166 @@
+// What DOS sees of a held directory during a run: the host's entries as the run found them, with
+// the run's own changes over them. Nothing the program does is written in place: a file it
+// creates or changes gets its content in the stage, and deletes, renames and new directories
+// are kept here, as a tree of nodes for the entries the run touched, until the commit carries
+// them out (commit_record.h). The host itself is only read during a run, so what anyone else
+// changes there is seen wherever the run has not changed that entry.
+//
+// Host entries are named by their place in the tree as the run found it (a HostPath), which stays
+// valid for the whole run since the run moves nothing on the host.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pc/dos/critical_error.h"
+#include "pc/dos/host_paths.h"
+#include "pc/dos/medium.h"
+#include "pc/dos/staged_file.h"
+
+namespace pc {
+
+class HostRoot;
+
+// The host failed to read or write (EIO and its kind): the medium reports DOS's general failure.
+struct HostDiskFailure {
+  DiskArea area;
+  bool write;
+};
+
+// A host entry the commit deletes, by its place as the run found it.
+struct Removal {
+  HostPath path;
+  bool directory = false;
+};
+
+// An entry the run touched.
+struct ViewNode {
+  ViewNode() = default;
+  ~ViewNode();
+  ViewNode(const ViewNode&) = delete;
+  ViewNode& operator=(const ViewNode&) = delete;
+
+  bool directory = false;
+  // The entry's name in its directory on the host once the run is committed.
+  std::string hostName;
+  // The host entry the node stands for, where the run found it; none for an entry the run made.
+  std::optional<HostPath> origin;
+  // Renamed: the commit moves the origin to where the node is now.
+  bool moved = false;
+  // A file's content once it was opened through the node.
+  std::shared_ptr<FileContent> content;
+  // When a directory the run made was made.
+  time_t made = 0;
+  // Entries the run adds to a directory are listed after the host's, in the order they came.
+  uint64_t sequence = 0;
+
+  // A directory's entries the run touched, by DOS name; an empty pointer hides the host's entry of
+  // that name. A directory the run made has only these.
+  std::map<std::string, std::unique_ptr<ViewNode>> children;
+  // Host names of entries in origin that the commit deletes, and whether each is a directory.
+  std::vector<std::pair<std::string, bool>> doomed;
+
+  // Rises with every change of children, so that a listing built on them knows it is current.
+  uint64_t version = 0;
+  struct Listed {
+    std::string dosName;
+    ViewNode* node;  // none: the host entry inOrder[hostIndex] of the directory's listing
+    size_t hostIndex;
+  };
+  struct {
+    uint64_t version = UINT64_MAX;
+    uint64_t serial = 0;
+    std::vector<Listed> entries;
+  } listed;
+};
+
+class StagedView {
+ public:
+  explicit StagedView(HostRoot& root);
+  ~StagedView();
+
+  // Errors as Medium::Stat's: FileNotFound when only the last name is missing, PathNotFound when a
+  // directory on the way is. Every call here may throw HostDiskFailure.
+  DosResult<MediumEntry> Stat(const DosPath& path);
+  DosResult<std::optional<ScannedEntry>> Scan(const DosPath& directory, size_t from,
+                                              const NameFilter& wanted,
+                                              const EntryFilter& accepted);
+  DosResult<std::shared_ptr<FileContent>> Open(const DosPath& path, bool write);
+  DosResult<std::shared_ptr<FileContent>> Create(const DosPath& path);
+  DosStatus Delete(const DosPath& path);
+  DosStatus Rename(const DosPath& from, const DosPath& to);
+  DosStatus MakeDirectory(const DosPath& path);
+  DosStatus RemoveDirectory(const DosPath& path);
+  DosStatus SetReadOnly(const DosPath& path, bool readOnly);
+  uint64_t BytesInUse();
+  // The host directory path leads to (where the run found it, or where the commit will make it),
+  // as host names below the root; none when path leads to no directory.
+  std::optional<HostPath> HostDirectoryOf(const DosPath& path);
+  // Whether path leads to the host directory with this device and inode.
+  bool Reaches(const DosPath& path, dev_t device, ino_t inode);
+
+  // What the commit carries out.
+  const ViewNode& tree() const { return *tree_; }
+  const std::vector<Removal>& removals() const { return removals_; }
+  // After a commit (the changes are on the host now) or when they are dropped: the view starts
+  // again from the host, and every content still open is the host's.
+  void StartAgain();
+
+ private:
+  struct Cursor;
+  struct Child;
+  // Where a new entry goes in its directory on the host.
+  struct Placement {
+    std::string hostName;
+    // A new file takes over the host file of its name that the run deleted.
+    bool adopts = false;
+  };
+
+  Cursor RootCursor();
+  // The directory path leads to; materialize gives every directory on the way a node.
+  DosResult<Cursor> Walk(const DosPath& path, bool materialize);
+  // The entry dosName of dir; none when dir has none.
+  std::optional<Child> StepInto(Cursor& dir, const std::string& dosName, bool materialize);
+  std::optional<Cursor> Descend(const Cursor& dir, const Child& child);
+  // What DOS learns of an entry; none when it has gone from the host.
+  std::optional<struct stat> InfoOf(const Cursor& dir, const Child& child);
+  // The content of a file, opened on the host when the run has not opened it before.
+  DosResult<std::shared_ptr<FileContent>> ContentOf(const Cursor& dir, const Child& child);
+  bool OnStageDevice(const Cursor& dir) const;
+  // Where a new entry dosName of dir goes, or the error that stops it.
+  DosResult<Placement> PlacementFor(const Cursor& dir, const std::string& dosName, bool directory,
+                                    bool hasOrigin);
+  void Place(ViewNode& dir, const std::string& dosName, const Placement& placement,
+             std::unique_ptr<ViewNode> node);
+  void Drop(ViewNode& dir, const std::string& dosName);
+
+  // A directory's listing, as positions that stay while it does not change: the host's entries
+  // in byte order of their host names, then the entries the run added.
+  size_t Positions(Cursor& dir);
+  const std::string& NameAt(const Cursor& dir, size_t position) const;
+  // The entry at a position, when it is there to be seen.
+  std::optional<Child> EntryAt(Cursor& dir, size_t position);
+  uint64_t BytesBelow(Cursor& dir, std::set<std::pair<dev_t, ino_t>>& seen);
+  std::shared_ptr<FileContent> NewContent(HostFd fd);
+
+  HostRoot& root_;
+  std::unique_ptr<ViewNode> tree_;
+  std::vector<Removal> removals_;
+  // Host entries (joined host paths) the commit deletes or moves away.
+  std::set<std::string> leaving_;
+  // Contents open on host files that no node holds, by joined host path, so that every handle on
+  // one file shares one content.
+  std::map<std::string, std::weak_ptr<FileContent>> unnamed_;
+  std::vector<std::weak_ptr<FileContent>> contents_;
+  size_t contentsPruned_ = 0;
+  uint64_t sequence_ = 0;
+};
+
+}  // namespace pc

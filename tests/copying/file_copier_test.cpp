@@ -156,18 +156,13 @@ TEST_P(FileCopierTest, AFileCopiedOntoItselfIsLeftAsItWas) {
     const char* destName;
     const char* hostFile;  // below drive C:'s directory
     const char* diskAOn;   // the directory below drive C:'s that is the disk in A:, if any
-    const char* link;      // a link in C:\ to that directory, if any
   };
   const Case cases[] = {
-      {"the same path", "C:", "ZOLT.EXE", "C:", "", "ZOLT.EXE", "ZOLT.EXE", nullptr, nullptr},
-      {"two spellings", "c:", "zolt.exe", "C:", "\\ZOLT40\\..", "./Zolt.Exe", "ZOLT.EXE", nullptr,
-       nullptr},
-      {"two drives on one directory", "A:", "ZOLT.EXE", "C:", "", "zolt.exe", "ZOLT.EXE", "",
-       nullptr},
+      {"the same path", "C:", "ZOLT.EXE", "C:", "", "ZOLT.EXE", "ZOLT.EXE", nullptr},
+      {"two spellings", "c:", "zolt.exe", "C:", "\\ZOLT40\\..", "./Zolt.Exe", "ZOLT.EXE", nullptr},
+      {"two drives on one directory", "A:", "ZOLT.EXE", "C:", "", "zolt.exe", "ZOLT.EXE", ""},
       {"a diskette on a directory of the destination disk", "A:", "ZOLT.EXE", "C:", "\\ZOLT40",
-       "ZOLT.EXE", "ZOLT40/ZOLT.EXE", "ZOLT40", nullptr},
-      {"a link on the destination disk to the diskette's directory", "A:", "ZOLT.EXE", "C:",
-       "\\LINK", "ZOLT.EXE", "ZOLT40/ZOLT.EXE", "ZOLT40", "LINK"},
+       "ZOLT.EXE", "ZOLT40/ZOLT.EXE", "ZOLT40"},
   };
   const std::string bytes = PatternBytes(100000);
   for (const Case& c : cases) {
@@ -177,7 +172,6 @@ TEST_P(FileCopierTest, AFileCopiedOntoItselfIsLeftAsItWas) {
     MakeOld(file);
     const auto stamp = std::filesystem::last_write_time(file);
     if (c.diskAOn) m.config.drives[0].media[0].hostPath = m.c.path() / c.diskAOn;
-    if (c.link) std::filesystem::create_directory_symlink(c.diskAOn, m.c.path() / c.link);
     m.Boot();
     DosCallRecorder dos(m.machine());
 

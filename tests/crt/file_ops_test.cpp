@@ -25,6 +25,7 @@ TEST(FileOps, NamesDirectoriesAndTheCurrentDirectory) {
   EXPECT_EQ(Errno(), kENOENT);
 
   EXPECT_EQ(MkDir("C:\\ZOLT40"), 0);
+  testsupport::SettleDrives();
   EXPECT_TRUE(std::filesystem::is_directory(m.disk.path() / "ZOLT40"));
   EXPECT_EQ(Access("C:\\ZOLT40", kF_OK), 0);
   EXPECT_EQ(MkDir("C:\\ZOLT40"), -1);

@@ -1,6 +1,6 @@
 // Termination signals in the middle of a copy, with the real instmenu in a terminal and headless:
-// the run stops at the copy's next piece, takes away the file it was writing, gives the terminal
-// back and ends with the signal.
+// the run stops at the copy's next piece, saves none of its changes (drive C: is as it was before
+// the run, without a trace of it), gives the terminal back and ends with the signal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,30 +29,17 @@ constexpr const char* kToTheCopy = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{E
 // The first file copied, made so large (sparse on the source) that its copy lasts seconds.
 constexpr const char* kLargeFile = "ZOLT.EXE";
 constexpr uintmax_t kLargeSize = uintmax_t(1) << 30;
+constexpr uintmax_t kCopyUnderWay = 1 << 20;
 constexpr const char* kRestored = "tty restored";
-constexpr const char* kFreshConfiguration = "Vorlan INI File Version 4.00\r\n";
 
-// Makes the first file copied so large that its copy lasts seconds; the path of its copy.
-fs::path SlowFirstCopy(const SampleInstall& run) {
+// Makes the first file copied so large that its copy lasts seconds.
+void SlowFirstCopy(const SampleInstall& run) {
   fs::resize_file(run.Disk(0) / kLargeFile, kLargeSize);
-  return run.C() / "ZOLT" / kLargeFile;
 }
 
-// The copy is gone; the configuration file made before the copy is whole and the run saved
-// nothing more.
-void ExpectNothingHalfDone(const SampleInstall& run, const fs::path& copy) {
-  EXPECT_FALSE(fs::exists(copy));
-  std::vector<std::string> made;
-  for (const auto& entry : fs::directory_iterator(run.C() / "ZOLT"))
-    made.push_back(entry.path().filename().string());
-  EXPECT_EQ(made, std::vector<std::string>{"ZOLT.INI"});
-  EXPECT_EQ(ReadHostFile(run.C() / "ZOLT" / "ZOLT.INI"), kFreshConfiguration);
-  EXPECT_EQ(ReadHostFile(run.C() / "CONFIG.SYS"), kSampleConfigSys);
-}
-
-bool CopyStarted(const fs::path& copy) {
-  std::error_code error;
-  return fs::file_size(copy, error) > 0 && !error;
+// The copy has written part of the file, out of DOS's sight.
+bool CopyStarted(const SampleInstall& run) {
+  return StagedFileLargerThan(run.C(), kCopyUnderWay);
 }
 
 TEST(SignalsDuringACopy, StopTheRunWithNoPartialFileAndTheTerminalBack) {
@@ -59,7 +47,8 @@ TEST(SignalsDuringACopy, StopTheRunWithNoPartialFileAndTheTerminalBack) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     SampleInstall run;
-    const fs::path copy = SlowFirstCopy(run);
+    SlowFirstCopy(run);
+    const std::map<std::string, std::string> before = TreeState(run.C());
     const fs::path pidFile = run.tmp.path() / "pid";
     std::string command = "sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + ShellQuote(pidFile.string()) +
                           " " + ShellQuote(INSTMENU_PATH) + " -A";
@@ -72,7 +61,7 @@ TEST(SignalsDuringACopy, StopTheRunWithNoPartialFileAndTheTerminalBack) {
                       "'; fi; echo \"exit=$status\"");
 
     // The signal comes once the copy has written part of the file.
-    ASSERT_TRUE(pane.WaitFor([&](const std::string&) { return CopyStarted(copy); }))
+    ASSERT_TRUE(pane.WaitFor([&](const std::string&) { return CopyStarted(run); }))
         << pane.Capture();
     ASSERT_EQ(pane.Format("#{alternate_on}"), "1");
     ASSERT_EQ(kill(pid_t(std::stol(ReadHostFile(pidFile))), signal), 0);
@@ -81,7 +70,7 @@ TEST(SignalsDuringACopy, StopTheRunWithNoPartialFileAndTheTerminalBack) {
     EXPECT_NE(pane.Capture().find(kRestored), std::string::npos) << pane.Capture();
     EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
     EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
-    ExpectNothingHalfDone(run, copy);
+    EXPECT_EQ(TreeState(run.C()), before);
   }
 }
 
@@ -89,7 +78,8 @@ TEST(SignalsDuringACopy, StopAHeadlessRunWithNoPartialFile) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     SampleInstall run;
-    const fs::path copy = SlowFirstCopy(run);
+    SlowFirstCopy(run);
+    const std::map<std::string, std::string> before = TreeState(run.C());
     std::vector<std::string> args = {INSTMENU_PATH, "-A"};
     for (int i = 0; i < kSampleDiskettes; ++i)
       args.push_back(std::string(kSampleLabels[i]) + "=" + run.Disk(i).string());
@@ -105,15 +95,15 @@ TEST(SignalsDuringACopy, StopAHeadlessRunWithNoPartialFile) {
     posix_spawn_file_actions_destroy(&actions);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!CopyStarted(copy) && std::chrono::steady_clock::now() < deadline)
+    while (!CopyStarted(run) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(CopyStarted(copy));
+    EXPECT_TRUE(CopyStarted(run));
     ASSERT_EQ(kill(pid, signal), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), signal);
-    ExpectNothingHalfDone(run, copy);
+    EXPECT_EQ(TreeState(run.C()), before);
   }
 }
 

@@ -149,6 +149,38 @@ inline void ExpectInstalledTree(const SampleInstall& run, std::span<const Instal
   for (const auto& [name, path] : found) EXPECT_EQ(expected.count(name), 1u) << name;
 }
 
+// Every host entry below dir, hidden ones included: its kind, permissions, size, time and bytes
+// (a link as its target), by its path relative to dir.
+inline std::map<std::string, std::string> TreeState(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> entries;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    struct stat info {};
+    lstat(it->path().c_str(), &info);
+    std::string state = std::to_string(info.st_mode) + " " + std::to_string(info.st_size) + " " +
+                        std::to_string(info.st_mtim.tv_sec) + "." +
+                        std::to_string(info.st_mtim.tv_nsec) + " ";
+    if (S_ISLNK(info.st_mode))
+      state += std::filesystem::read_symlink(it->path(), error).string();
+    else if (S_ISREG(info.st_mode))
+      state += ReadHostFile(it->path());
+    entries[std::filesystem::relative(it->path(), dir).generic_string()] = state;
+  }
+  return entries;
+}
+
+// Where a run keeps the changes it has not saved yet, below its drive's directory.
+constexpr const char* kStagingDirectory = ".instmenu-staging";
+
+// Whether a staged file below drive's directory has grown past size bytes: a copy is under way.
+inline bool StagedFileLargerThan(const std::filesystem::path& drive, uintmax_t size) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(drive / kStagingDirectory, error))
+    if (entry.is_regular_file(error) && entry.file_size(error) > size) return true;
+  return false;
+}
+
 // Whether a screen dump shows text on any row.
 inline bool ScreenShows(const std::string& screen, const std::string& text) {
   return screen.find(text) != std::string::npos;

@@ -72,6 +72,7 @@ TEST(ValidateDirectory, MakesTheFieldAbsoluteAndCreatesAMissingDirectoryOnReques
     std::string host = c.field + 1;
     for (char& ch : host)
       if (ch == '\\') ch = '/';
+    testsupport::SettleDrives();
     EXPECT_EQ(fs::is_directory(m.c.path() / host), c.result == 1) << c.typed;
     EXPECT_EQ(GetInstallData().FirstTime, 1);
   }

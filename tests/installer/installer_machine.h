@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "pc/config.h"
+#include "pc/dos/file_system.h"
+#include "pc/dos/kernel.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
@@ -72,14 +76,18 @@ class InstallerMachine {
 
   void WhenWaiting(std::function<void()> step) { steps_.push_back(std::move(step)); }
 
-  // The status the program ended with, or kReturned when run came back.
+  // The status the program ended with, or kReturned when run came back. Either way the program
+  // ended by itself, so its changes to the drives are saved, as at the end of a run.
   int RunToExit(const std::function<void()>& run) {
+    int status = kReturned;
     try {
       run();
     } catch (const pc::ProgramExit& exit) {
-      return exit.status;
+      status = exit.status;
     }
-    return kReturned;
+    for (const pc::DriveCommit& commit : machine_->dos().files().CommitChanges())
+      EXPECT_TRUE(commit.result.ok) << commit.result.failure;
+    return status;
   }
 
   uint8_t Char(int row, int col) const { return machine_->memory().Read8(Cell(row, col)); }

@@ -135,10 +135,14 @@ TEST_F(Confinement, HostileNamesReachNothingOutsideTheRoot) {
     EXPECT_FALSE(fs::exists(root_ / device)) << device;
 }
 
-TEST_F(Confinement, OnlyValidNamesAndLinksInsideTheRootAreSeen) {
-  EXPECT_EQ(dos_->FindAll("*.*", 0x16), (std::vector<std::string>{"DIR", "FILE.TXT", "INLINK"}));
-  EXPECT_EQ(dos_->FindAll("INLINK\\*.*"), (std::vector<std::string>{"IN.TXT"}));
-  EXPECT_FALSE(dos_->Path(0x3B, "INLINK").carry());
+TEST_F(Confinement, OnlyValidNamesAreSeenAndNoLinkIsFollowed) {
+  // Not even a link that stays inside the root: where it leads can change under a run.
+  EXPECT_EQ(dos_->FindAll("*.*", 0x16), (std::vector<std::string>{"DIR", "FILE.TXT"}));
+  Regs find;
+  find.cx = 0x16;
+  EXPECT_EQ(dos_->Path(0x4E, "INLINK\\*.*", find).ax, 3);
+  EXPECT_TRUE(dos_->Path(0x3B, "INLINK").carry());
+  EXPECT_FALSE(dos_->Path(0x3B, "DIR").carry());
   EXPECT_FALSE(dos_->Path(0x3B, "..").carry());
   EXPECT_EQ(dos_->CurrentDirectory(), "");
 }

@@ -53,6 +53,7 @@ TEST(DosDirectories, MakeChangeReportAndRemove) {
   TempDir c;
   Dos dos(FixedDiskMachine(c));
   EXPECT_FALSE(dos.Path(0x39, "tools").carry());
+  testsupport::SettleDrives();
   EXPECT_TRUE(std::filesystem::is_directory(c.path() / "TOOLS"));
   EXPECT_FALSE(dos.Path(0x39, "\\TOOLS\\bin").carry());
   EXPECT_FALSE(dos.Path(0x3B, "tools\\BIN").carry());

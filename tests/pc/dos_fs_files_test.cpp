@@ -50,6 +50,7 @@ TEST(DosFiles, SeekReportsLargePositionsInDxAx) {
   EXPECT_EQ(r.dx, 0x0001);
   EXPECT_EQ(r.ax, 0x2345);
   EXPECT_EQ(dos.Write(h, "x").ax, 1);
+  testsupport::SettleDrives();
   EXPECT_EQ(std::filesystem::file_size(c.path() / "BIG"), 0x12346u);
   // Before the start is allowed, as on DOS; only the next transfer fails.
   Regs before = dos.Seek(h, -0x20000, 1);
@@ -58,6 +59,7 @@ TEST(DosFiles, SeekReportsLargePositionsInDxAx) {
   Regs write = dos.Write(h, "y");
   EXPECT_TRUE(write.carry());
   EXPECT_EQ(write.ax, 5);
+  testsupport::SettleDrives();
   EXPECT_EQ(std::filesystem::file_size(c.path() / "BIG"), 0x12346u);
   EXPECT_EQ(dos.Seek(h, 0, 3).ax, 1);  // no such origin
 }
@@ -186,6 +188,7 @@ TEST(DosFiles, NullDeviceSwallowsWritesAndOtherDevicesAreRefused) {
     EXPECT_TRUE(create.carry()) << device;
     EXPECT_EQ(create.ax, 5) << device;
   }
+  testsupport::SettleDrives();
   EXPECT_TRUE(std::filesystem::is_empty(c.path()));
 }
 
@@ -270,6 +273,7 @@ TEST(DosFiles, ReadOnlyFilesAreProtectedByTheKernel) {
 
   // Clearing the bit gives the owner write permission back; setting it takes it away.
   EXPECT_FALSE(dos.SetAttributes("LOCKED.TXT", 0x20).carry());
+  testsupport::SettleDrives();
   EXPECT_NE(std::filesystem::status(locked).permissions() & std::filesystem::perms::owner_write,
             std::filesystem::perms::none);
   EXPECT_FALSE(dos.Path(0x41, "LOCKED.TXT").carry());
@@ -281,6 +285,7 @@ TEST(DosFiles, ReadOnlyFilesAreProtectedByTheKernel) {
   dos.Close(ro);
   EXPECT_EQ(c.Read("RO.TXT"), "data");
   EXPECT_EQ(dos.Attributes("RO.TXT").cx, 0x21);
+  testsupport::SettleDrives();
   EXPECT_EQ(std::filesystem::status(c.path() / "RO.TXT").permissions() &
                 std::filesystem::perms::owner_write,
             std::filesystem::perms::none);
@@ -344,6 +349,7 @@ TEST(DosFiles, DateAndTimeGoToTheHostModificationTime) {
   dos.Write(h, "later");
   dos.Close(h);
   struct stat info;
+  testsupport::SettleDrives();
   ASSERT_EQ(stat((c.path() / "STAMPED").c_str(), &info), 0);
   EXPECT_EQ(info.st_mtime, FromDosDateTime(stamp));
 
@@ -390,6 +396,7 @@ TEST(DosFiles, CapacityMakesWritesComeBackShort) {
   dos.Seek(h, 100, 0);
   dos.Write(h, "");
   dos.Close(h);
+  testsupport::SettleDrives();
   EXPECT_EQ(std::filesystem::file_size(c.path() / "NEW.DAT"), 100u);
   EXPECT_FALSE(dos.Path(0x41, "OLD.DAT").carry());
   h = dos.Create("THIRD.DAT");
@@ -440,6 +447,7 @@ TEST(DosFiles, PathArgumentsEndWithinOneHundredTwentyEightBytes) {
     EXPECT_TRUE(call.carry()) << std::hex << int(function);
     EXPECT_EQ(call.ax, 3) << std::hex << int(function);
   }
+  testsupport::SettleDrives();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c.path()), {}), 1);
 }
 

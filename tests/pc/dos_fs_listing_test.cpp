@@ -63,11 +63,10 @@ TEST(DosListing, ChangesMadeOnTheHostAreSeenAtTheNextCall) {
   EXPECT_EQ(ReadBack(dos, "SUB\\IN.TXT"), "error 2");
   EXPECT_EQ(dos.FindAll("*.*", 0x10), (std::vector<std::string>{"NEW.TXT", "SUB"}));
 
-  // Only names are kept: a link whose target appears becomes visible though its own directory
-  // did not change.
+  // A link stays out of sight, whatever appears where it leads.
   c.Write("SUB/LATER.TXT", "later");
-  EXPECT_EQ(ReadBack(dos, "LINK.TXT"), "later");
-  EXPECT_EQ(dos.FindAll("L*.*"), (std::vector<std::string>{"LINK.TXT"}));
+  EXPECT_EQ(ReadBack(dos, "LINK.TXT"), "error 2");
+  EXPECT_EQ(dos.FindAll("L*.*"), (std::vector<std::string>{}));
 }
 
 TEST(DosListing, TheKernelsOwnChangesAreSeenWithoutListingAgain) {
@@ -141,13 +140,20 @@ TEST(DosListing, TheFirstOfCollidingHostNamesStaysTheVisibleOne) {
   EXPECT_TRUE(fs::is_symlink(root / "file.txt"));
   EXPECT_EQ(base.Read("outside/SECRET.TXT"), "secret");
 
-  // Renaming the visible twin away uncovers the other.
+  // Renaming the visible twin away leaves the name free: the twin DOS never saw stays unseen and
+  // untouched for the rest of the run.
   EXPECT_EQ(ReadBack(dos, "DATA.TXT"), "first");
   EXPECT_FALSE(dos.Rename("DATA.TXT", "OTHER.TXT").carry());
   EXPECT_EQ(ReadBack(dos, "OTHER.TXT"), "first");
-  EXPECT_EQ(ReadBack(dos, "DATA.TXT"), "second");
-  // In the host's byte order: "OTHER.TXT" before "data.txt".
-  EXPECT_EQ(dos.FindAll("*.*"), (std::vector<std::string>{"OTHER.TXT", "DATA.TXT"}));
+  EXPECT_EQ(ReadBack(dos, "DATA.TXT"), "error 2");
+  EXPECT_EQ(dos.FindAll("*.*"), (std::vector<std::string>{"OTHER.TXT"}));
+  h = dos.Create("DATA.TXT");
+  dos.Write(h, "new");
+  dos.Close(h);
+  EXPECT_EQ(ReadBack(dos, "DATA.TXT"), "new");
+  EXPECT_EQ(base.Read("drive/data.txt"), "second");
+  EXPECT_EQ(base.Read("drive/DATA.TXT"), "new");
+  EXPECT_EQ(base.Read("drive/OTHER.TXT"), "first");
 }
 
 TEST(DosListing, CopyingManyFilesListsEachDirectoryOnce) {
@@ -170,7 +176,7 @@ TEST(DosListing, CopyingManyFilesListsEachDirectoryOnce) {
   EXPECT_EQ(c.Read("COPY/F59.DAT"), "59");
 }
 
-TEST(DosListing, WhatOneDriveChangesIsReadAfreshThroughDrivesOnTheSameFiles) {
+TEST(DosListing, DrivesOnOneDirectoryShareARunsChangesAndOthersSeeThemOnceSaved) {
   TempDir shared, apart;
   shared.Write("SUB/OLD.TXT", "old");
   apart.Write("OTHER.TXT", "other");
@@ -181,21 +187,17 @@ TEST(DosListing, WhatOneDriveChangesIsReadAfreshThroughDrivesOnTheSameFiles) {
   Dos dos(config);
   for (const char* path : {"A:\\OTHER.TXT", "D:\\SUB\\OLD.TXT", "E:\\OLD.TXT"})
     EXPECT_NE(ReadBack(dos, path), "error 2") << path;
-  const uint64_t readA = MediumOf(dos, 'A').listingsRead();
-  const uint64_t readD = MediumOf(dos, 'D').listingsRead();
-  const uint64_t readE = MediumOf(dos, 'E').listingsRead();
 
   uint16_t h = dos.Create("C:\\SUB\\NEW.TXT");
   dos.Write(h, "new");
   dos.Close(h);
+  // D: is the same directory, so the same run's view; E: is a directory of its own, which sees
+  // the change once it is on the host, even within one tick of the host's clock.
   EXPECT_EQ(ReadBack(dos, "D:\\SUB\\NEW.TXT"), "new");
+  EXPECT_EQ(ReadBack(dos, "E:\\NEW.TXT"), "error 2");
+  testsupport::SettleDrives();
   EXPECT_EQ(ReadBack(dos, "E:\\NEW.TXT"), "new");
   EXPECT_EQ(ReadBack(dos, "A:\\OTHER.TXT"), "other");
-  // SUB's new times would show the change, but not within one tick of a coarse host clock: the
-  // other drives on those files read them afresh, D: its root included. A: is elsewhere.
-  EXPECT_EQ(MediumOf(dos, 'D').listingsRead(), readD + 2);
-  EXPECT_EQ(MediumOf(dos, 'E').listingsRead(), readE + 1);
-  EXPECT_EQ(MediumOf(dos, 'A').listingsRead(), readA);
 }
 
 TEST(DosListing, NothingReadFromADiskOutlivesItsStayInTheDrive) {

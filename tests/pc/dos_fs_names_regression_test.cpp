@@ -15,6 +15,7 @@ using fstest::FixedDiskMachine;
 using testsupport::TempDir;
 
 std::set<std::string> HostNames(const TempDir& dir) {
+  testsupport::SettleDrives();
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     names.insert(entry.path().filename().string());

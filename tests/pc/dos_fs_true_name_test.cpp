@@ -56,15 +56,15 @@ TEST(DosTrueName, EverySpellingOfAPathGivesOneName) {
   for (const Case& c : cases) EXPECT_EQ(TrueName(dos, c.path), c.name) << c.path;
 }
 
-TEST(DosTrueName, ADirectoryReachedThroughALinkIsNamedByItsOwnPath) {
+TEST(DosTrueName, ALinkInsideADriveIsNoSecondWayToAFile) {
   TempDir c;
   c.Write("real/sub/X", "");
   std::filesystem::create_directory_symlink("real", c.path() / "LINK");
   Dos dos(fstest::FixedDiskMachine(c));
-  EXPECT_EQ(TrueName(dos, "C:\\LINK\\X"), "C:\\REAL\\X");
-  EXPECT_EQ(TrueName(dos, "C:\\LINK\\SUB\\X"), "C:\\REAL\\SUB\\X");
-  EXPECT_EQ(TrueName(dos, "\\LINK\\NEW.TXT"), "C:\\REAL\\NEW.TXT");
-  EXPECT_EQ(TrueName(dos, "C:\\LINK"), "C:\\LINK");
+  // A file has one name: the link leads nowhere, so it names only itself.
+  EXPECT_EQ(dos.Path(0x3D, "C:\\LINK\\X").ax, 3);
+  EXPECT_EQ(TrueName(dos, "C:\\LINK\\X"), "C:\\LINK\\X");
+  EXPECT_EQ(TrueName(dos, "C:\\REAL\\SUB\\X"), "C:\\REAL\\SUB\\X");
   EXPECT_EQ(TrueName(dos, "C:\\NOWHERE\\X"), "C:\\NOWHERE\\X");
 }
 

@@ -55,9 +55,9 @@ DosResult<MediumEntry> HostDirectoryMedium::Stat(const DosPath& path) {
 }
 
 DosResult<std::unique_ptr<MediumFile>> HostDirectoryMedium::Open(const DosPath& path, bool write) {
-  if (write && writeProtected_) return DosError::WriteProtected;
+  // A file on a write-protected disk opens for writing as on DOS; its first write is refused.
   DosResult<std::shared_ptr<FileContent>> content =
-      OnView([&](StagedView& view) { return view.Open(path, write); });
+      OnView([&](StagedView& view) { return view.Open(path, write && !writeProtected_); });
   if (!content.ok()) return content.error();
   return std::unique_ptr<MediumFile>(
       new StagedFile(std::move(*content), writeProtected_, drive_, root_->dataCalls()));

@@ -79,10 +79,12 @@ CommitResult HostRoot::Commit() {
   result.ok = outcome.ok;
   result.pending = outcome.pending;
   result.failure = outcome.failure;
-  if (outcome.ok) {
-    view_->StartAgain();
-    listings_.Forget();
-  }
+  if (outcome.ok) view_->StartAgain();
+  // The commit changed host directories, perhaps within one tick of the host's clock, where
+  // their times would not show it: every root of the process reads its directories afresh.
+  for (const auto& [key, weak] : Held())
+    if (std::shared_ptr<HostRoot> root = weak.lock()) root->listings_.Forget();
+  listings_.Forget();
   return result;
 }
 

@@ -84,16 +84,55 @@ StagedView::StagedView(HostRoot& root) : root_(root) {
 StagedView::~StagedView() = default;
 
 void StagedView::StartAgain() {
+  // A file a handle still has open stays that handle's file, found again under its name.
+  std::vector<std::pair<DosPath, std::shared_ptr<FileContent>>> open;
+  if (tree_) CollectOpen(*tree_, {}, open);
   for (std::weak_ptr<FileContent>& weak : contents_)
     if (std::shared_ptr<FileContent> content = weak.lock()) content->Committed();
   std::erase_if(contents_, [](const std::weak_ptr<FileContent>& c) { return c.expired(); });
   contentsPruned_ = contents_.size();
-  unnamed_.clear();
   tree_ = std::make_unique<ViewNode>();
   tree_->directory = true;
   tree_->origin = HostPath{};
   removals_.clear();
   leaving_.clear();
+  for (auto& [path, content] : open) {
+    try {
+      DosResult<Cursor> dir = Walk(ParentOf(path), true);
+      if (!dir.ok()) continue;
+      std::optional<Child> child = StepInto(*dir, path.back(), true);
+      if (!child || child->directory || child->node->content) continue;
+      child->node->content = std::move(content);
+      child->node->content->attached = true;
+    } catch (const HostDiskFailure&) {
+    }
+  }
+}
+
+void StagedView::CollectOpen(const ViewNode& dir, const DosPath& path,
+                             std::vector<std::pair<DosPath, std::shared_ptr<FileContent>>>& open) {
+  for (const auto& [dosName, child] : dir.children) {
+    if (!child) continue;
+    if (child->directory)
+      CollectOpen(*child, ChildPath(path, dosName), open);
+    else if (child->content && child->content.use_count() > 1)
+      open.emplace_back(ChildPath(path, dosName), child->content);
+  }
+}
+
+std::shared_ptr<FileContent> StagedView::OpenContent(const HostPath& file,
+                                                     const struct stat& info) {
+  auto open = unnamed_.find(JoinHostPath(file));
+  if (open == unnamed_.end()) return nullptr;
+  std::shared_ptr<FileContent> content = open->second.lock();
+  // The host file may have been replaced since (by a commit, or by someone else).
+  struct stat now;
+  if (!content || fstat(content->fd.get(), &now) != 0 || now.st_dev != info.st_dev ||
+      now.st_ino != info.st_ino) {
+    unnamed_.erase(open);
+    return nullptr;
+  }
+  return content;
 }
 
 std::shared_ptr<FileContent> StagedView::NewContent(HostFd fd) {
@@ -156,9 +195,8 @@ std::optional<StagedView::Child> StagedView::StepInto(Cursor& dir, const std::st
     node->hostName = entry->hostName;
     node->origin = child.host;
     // A file already open keeps its one content.
-    auto open = unnamed_.find(JoinHostPath(*child.host));
-    if (!node->directory && open != unnamed_.end()) {
-      node->content = open->second.lock();
+    if (!node->directory) {
+      node->content = OpenContent(*child.host, entry->info);
       if (node->content) node->content->attached = true;
     }
     child.node = node.get();
@@ -216,9 +254,8 @@ DosResult<std::shared_ptr<FileContent>> StagedView::ContentOf(const Cursor& dir,
                                                                const Child& child) {
   if (child.node && child.node->content) return child.node->content;
   if (!child.host) return DosError::AccessDenied;
-  const std::string key = JoinHostPath(*child.host);
   std::shared_ptr<FileContent> content;
-  if (auto open = unnamed_.find(key); open != unnamed_.end()) content = open->second.lock();
+  if (std::optional<struct stat> info = InfoOf(dir, child)) content = OpenContent(*child.host, *info);
   if (!content) {
     HostFd other;
     int parent = dir.fd.get();
@@ -230,7 +267,7 @@ DosResult<std::shared_ptr<FileContent>> StagedView::ContentOf(const Cursor& dir,
     HostFd file = OpenRegularFileIn(parent, child.host->back(), false);
     if (!file.valid()) return HostError(DosError::AccessDenied, DiskArea::Directory, false);
     content = NewContent(std::move(file));
-    unnamed_[key] = content;
+    unnamed_[JoinHostPath(*child.host)] = content;
   }
   if (child.node) {
     child.node->content = content;
@@ -269,7 +306,6 @@ DosResult<StagedView::Placement> StagedView::PlacementFor(const Cursor& dir,
 void StagedView::Place(ViewNode& dir, const std::string& dosName, const Placement& placement,
                        std::unique_ptr<ViewNode> node) {
   node->hostName = placement.hostName;
-  node->sequence = ++sequence_;
   if (placement.adopts) {
     std::erase_if(dir.doomed,
                   [&](const auto& doomed) { return !doomed.second && doomed.first == node->hostName; });
@@ -307,30 +343,22 @@ size_t StagedView::Positions(Cursor& dir) {
   const uint64_t serial = dir.listing ? dir.listing->serial : 0;
   if (node.listed.version == node.version && node.listed.serial == serial)
     return node.listed.entries.size();
-  std::vector<ViewNode::Listed>& entries = node.listed.entries;
-  entries.clear();
-  std::set<const ViewNode*> listed;
+  // The host's entries the run has not touched, and the run's own, in byte order of the host
+  // names they have or will have: the order the next run finds them in.
+  std::vector<std::pair<std::string, ViewNode::Listed>> merged;
   if (dir.listing) {
     const std::vector<HostListings::Named>& inOrder = dir.listing->inOrder;
-    for (size_t i = 0; i < inOrder.size(); ++i) {
-      auto kept = node.children.find(inOrder[i].dosName);
-      if (kept == node.children.end()) {
-        entries.push_back({inOrder[i].dosName, nullptr, i});
-        continue;
-      }
-      // An entry the run changed in place keeps its place.
-      ViewNode* child = kept->second.get();
-      if (child && child->origin && !child->moved && child->hostName == inOrder[i].hostName &&
-          listed.insert(child).second)
-        entries.push_back({inOrder[i].dosName, child, 0});
-    }
+    for (size_t i = 0; i < inOrder.size(); ++i)
+      if (!node.children.count(inOrder[i].dosName))
+        merged.push_back({inOrder[i].hostName, {inOrder[i].dosName, nullptr, i}});
   }
-  std::vector<std::pair<std::string, ViewNode*>> added;
   for (const auto& [dosName, child] : node.children)
-    if (child && !listed.count(child.get())) added.emplace_back(dosName, child.get());
-  std::sort(added.begin(), added.end(),
-            [](const auto& a, const auto& b) { return a.second->sequence < b.second->sequence; });
-  for (const auto& [dosName, child] : added) entries.push_back({dosName, child, 0});
+    if (child) merged.push_back({child->hostName, {dosName, child.get(), 0}});
+  std::stable_sort(merged.begin(), merged.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ViewNode::Listed>& entries = node.listed.entries;
+  entries.clear();
+  for (auto& [hostName, listed] : merged) entries.push_back(std::move(listed));
   node.listed.version = node.version;
   node.listed.serial = serial;
   return entries.size();
@@ -409,8 +437,8 @@ DosResult<std::shared_ptr<FileContent>> StagedView::Create(const DosPath& path) 
     ViewNode& node = *child->node;
     if (!node.content) {
       // Handles already open on the file see it emptied.
-      auto open = unnamed_.find(JoinHostPath(*node.origin));
-      node.content = open != unnamed_.end() ? open->second.lock() : nullptr;
+      if (std::optional<struct stat> info = InfoOf(*dir, *child))
+        node.content = OpenContent(*node.origin, *info);
       if (!node.content) node.content = NewContent(HostFd());
       node.content->attached = true;
     }

@@ -58,8 +58,6 @@ struct ViewNode {
   std::shared_ptr<FileContent> content;
   // When a directory the run made was made.
   time_t made = 0;
-  // Entries the run adds to a directory are listed after the host's, in the order they came.
-  uint64_t sequence = 0;
 
   // A directory's entries the run touched, by DOS name; an empty pointer hides the host's entry of
   // that name. A directory the run made has only these.
@@ -141,14 +139,17 @@ class StagedView {
              std::unique_ptr<ViewNode> node);
   void Drop(ViewNode& dir, const std::string& dosName);
 
-  // A directory's listing, as positions that stay while it does not change: the host's entries
-  // in byte order of their host names, then the entries the run added.
+  // A directory's listing, as positions that stay while it does not change.
   size_t Positions(Cursor& dir);
   const std::string& NameAt(const Cursor& dir, size_t position) const;
   // The entry at a position, when it is there to be seen.
   std::optional<Child> EntryAt(Cursor& dir, size_t position);
   uint64_t BytesBelow(Cursor& dir, std::set<std::pair<dev_t, ino_t>>& seen);
   std::shared_ptr<FileContent> NewContent(HostFd fd);
+  // The content already open on a host file, when it is still that file.
+  std::shared_ptr<FileContent> OpenContent(const HostPath& file, const struct stat& info);
+  static void CollectOpen(const ViewNode& dir, const DosPath& path,
+                          std::vector<std::pair<DosPath, std::shared_ptr<FileContent>>>& open);
 
   HostRoot& root_;
   std::unique_ptr<ViewNode> tree_;
@@ -160,7 +161,6 @@ class StagedView {
   std::map<std::string, std::weak_ptr<FileContent>> unnamed_;
   std::vector<std::weak_ptr<FileContent>> contents_;
   size_t contentsPruned_ = 0;
-  uint64_t sequence_ = 0;
 };
 
 }  // namespace pc

@@ -25,8 +25,10 @@ constexpr char kDriveC = 'C';
 
 constexpr const char* kFooter =
     R"(A MEDIUM is a directory, LABEL=DIRECTORY for a directory with a volume label,
-or a FAT12/FAT16 diskette image file (write-protected, with its own label). The
-program runs as A:\INSTMENU.EXE with drive A: current.
+or a FAT12/FAT16 diskette image file (with its own label). Every diskette is
+write-protected; a + before a directory MEDIUM (+DIRECTORY, +LABEL=DIRECTORY)
+makes that one writable. A writable drive (C:, --drive, +MEDIUM) needs its own
+directory. The program runs as A:\INSTMENU.EXE with drive A: current.
 
 Key scripts: characters are typed as they stand; line breaks are ignored. Braces
 name other keys and actions: {Enter} {Esc} {Tab} {Shift-Tab} {Backspace} {Up}
@@ -123,6 +125,57 @@ pc::DriveConfig FixedDrive(char letter, const fs::path& dir) {
   return drive;
 }
 
+// What one drive reaches on the host: a fixed disk's directory or one medium of a diskette drive.
+struct HostPlace {
+  char letter;
+  fs::path path;  // canonical, so that links in the user's paths do not hide a shared place
+  bool fixed;
+  bool writable;
+};
+
+std::vector<HostPlace> HostPlaces(const pc::MachineConfig& config) {
+  std::vector<HostPlace> places;
+  auto add = [&](char letter, const fs::path& path, bool fixed, bool writable) {
+    std::error_code ec;
+    fs::path canonical = fs::canonical(path, ec);
+    // The path was there a moment ago; if it has gone, its own spelling is the best there is.
+    if (ec) canonical = path.lexically_normal();
+    places.push_back({letter, canonical, fixed, writable});
+  };
+  for (const pc::DriveConfig& d : config.drives) {
+    if (d.kind == pc::DriveKind::Fixed) add(d.letter, d.hostDir, true, true);
+    for (const pc::MediumConfig& m : d.media) add(d.letter, m.hostPath, false, !m.writeProtected);
+  }
+  return places;
+}
+
+// Whether one path is the other or lies inside it.
+bool Nested(const fs::path& a, const fs::path& b) {
+  auto [ai, bi] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return ai == a.end() || bi == b.end();
+}
+
+// A drive that writes to host files another drive reads or writes changes them behind that
+// drive's back, so every writable place must be apart from every other drive's. Read-only
+// diskettes inside or around a fixed disk are allowed: the fixed disk is then the only writer,
+// and a distribution kept below drive C: is a common layout. Media of one drive are never in it
+// at once, so they may overlap.
+void CheckSharedHostFiles(const pc::MachineConfig& config) {
+  const std::vector<HostPlace> places = HostPlaces(config);
+  for (size_t j = 0; j < places.size(); ++j) {
+    for (size_t i = 0; i < j; ++i) {
+      const HostPlace& p = places[j];
+      const HostPlace& q = places[i];
+      if (p.letter == q.letter || !(p.writable || q.writable)) continue;
+      const bool readOnlyBesideFixed = (p.fixed && !q.writable) || (q.fixed && !p.writable);
+      if (readOnlyBesideFixed || !Nested(p.path, q.path)) continue;
+      throw UsageError("drive " + std::string(1, p.letter) + ": (" + p.path.string() +
+                       ") and drive " + std::string(1, q.letter) + ": (" + q.path.string() +
+                       ") share host files; a writable drive needs a directory of its own");
+    }
+  }
+}
+
 HostOptions Build(const RawOptions& raw, const std::optional<std::string>& hostVscreen) {
   HostOptions options;
   pc::MachineConfig& config = options.machine;
@@ -139,6 +192,7 @@ HostOptions Build(const RawOptions& raw, const std::optional<std::string>& hostV
   }
   std::sort(further.begin(), further.end(), [](auto& x, auto& y) { return x.letter < y.letter; });
   config.drives.insert(config.drives.end(), further.begin(), further.end());
+  CheckSharedHostFiles(config);
 
   std::vector<char> capacityGiven;
   for (const std::string& text : raw.capacities) {
@@ -194,8 +248,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
   CLI::App app{"Runs the installer on a virtual PC whose drives are host directories.",
                kProgramName};
   app.footer(kFooter);
-  app.add_option("-A,--drive-a", raw.driveA,
-                 "media for diskette drive A:, in swap order; the first is inserted")
+  app.add_option(
+         "-A,--drive-a", raw.driveA,
+         "media for diskette drive A:, in swap order, the first inserted; a +MEDIUM is writable")
       ->required()
       ->type_name("MEDIUM");
   app.add_option("-B,--drive-b", raw.driveB,

@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kAssign = '=';
+// Before a medium: the diskette's write-protect tab is closed.
+constexpr char kWritable = '+';
 constexpr uint64_t kKilobyte = 1024;
 constexpr uint64_t kMegabyte = 1024 * 1024;
 constexpr char kFirstFurtherDrive = 'D';
@@ -96,13 +98,43 @@ std::string VolumeLabel(std::string_view label, std::string_view medium) {
 
 // A FAT diskette image: whether it holds a readable volume is the virtual DOS's business, and a
 // damaged one is a disk DOS cannot read, not a usage error.
-pc::MediumConfig ImageMedium(const fs::path& image, std::string_view text) {
+pc::MediumConfig ImageMedium(const fs::path& image, std::string_view name) {
   if (!std::ifstream(image, std::ios::binary))
-    throw UsageError("cannot read disk image " + Quoted(text));
+    throw UsageError("cannot read disk image " + Quoted(name));
   std::error_code ec;
   pc::MediumConfig medium;
   medium.hostPath = fs::absolute(image, ec);
   medium.kind = pc::MediumKind::Image;
+  medium.writeProtected = true;
+  return medium;
+}
+
+// A medium of form DIR, LABEL=DIR or IMAGE, write-protected; text is the medium as the user gave
+// it, which the messages name.
+pc::MediumConfig MediumOfForm(std::string_view form, std::string_view text) {
+  std::error_code ec;
+  const fs::path whole{std::string(form)};
+  // The whole text first: a directory may well have '=' in its name.
+  const fs::file_status status = fs::status(whole, ec);
+  std::string label;
+  fs::path dir = whole;
+  if (fs::is_regular_file(status)) return ImageMedium(whole, form);
+  if (!fs::is_directory(status)) {
+    if (fs::exists(status))
+      throw UsageError(Quoted(text) + " is neither a directory nor a disk image");
+    const size_t assign = form.find(kAssign);
+    if (assign == std::string_view::npos)
+      throw UsageError("no such directory or disk image: " + Quoted(text));
+    const std::string_view rest = form.substr(assign + 1);
+    if (fs::is_regular_file(fs::path(std::string(rest)), ec))
+      throw UsageError("medium " + Quoted(text) +
+                       ": a disk image has its own volume label, none can be given with it");
+    label = VolumeLabel(form.substr(0, assign), text);
+    dir = ExistingDirectory(rest, "medium " + Quoted(text));
+  }
+  pc::MediumConfig medium;
+  medium.hostPath = fs::absolute(dir, ec);
+  medium.label = label;
   medium.writeProtected = true;
   return medium;
 }
@@ -118,29 +150,16 @@ fs::path ExistingDirectory(std::string_view text, std::string_view what) {
 }
 
 pc::MediumConfig ParseMedium(std::string_view text) {
+  // A name that exists stands for itself, so that a directory whose name starts with '+' is
+  // still reachable (and "++DIR" makes it writable). A '+' cannot start a volume label, so
+  // "+LABEL=DIR" has one reading only.
   std::error_code ec;
-  const fs::path whole{std::string(text)};
-  // The whole text first: a directory may well have '=' in its name.
-  const fs::file_status status = fs::status(whole, ec);
-  std::string label;
-  fs::path dir = whole;
-  if (fs::is_regular_file(status)) return ImageMedium(whole, text);
-  if (!fs::is_directory(status)) {
-    if (fs::exists(status))
-      throw UsageError(Quoted(text) + " is neither a directory nor a disk image");
-    const size_t assign = text.find(kAssign);
-    if (assign == std::string_view::npos)
-      throw UsageError("no such directory or disk image: " + Quoted(text));
-    const std::string_view rest = text.substr(assign + 1);
-    if (fs::is_regular_file(fs::path(std::string(rest)), ec))
-      throw UsageError("medium " + Quoted(text) +
-                       ": a disk image has its own volume label, none can be given with it");
-    label = VolumeLabel(text.substr(0, assign), text);
-    dir = ExistingDirectory(rest, "medium " + Quoted(text));
-  }
-  pc::MediumConfig medium;
-  medium.hostPath = fs::absolute(dir, ec);
-  medium.label = label;
+  if (text.empty() || text.front() != kWritable || fs::exists(fs::path(std::string(text)), ec))
+    return MediumOfForm(text, text);
+  pc::MediumConfig medium = MediumOfForm(text.substr(1), text);
+  if (medium.kind == pc::MediumKind::Image)
+    throw UsageError("medium " + Quoted(text) + ": disk images cannot be made writable yet");
+  medium.writeProtected = false;
   return medium;
 }
 

@@ -19,7 +19,8 @@ class UsageError : public std::runtime_error {
 };
 
 // A diskette: DIR, LABEL=DIR (a directory with a volume label) or a FAT image file. The path is
-// made absolute, so that nothing depends on the host's current directory later.
+// made absolute, so that nothing depends on the host's current directory later. A diskette is
+// write-protected unless a '+' comes before it (+DIR, +LABEL=DIR); an image cannot be writable.
 pc::MediumConfig ParseMedium(std::string_view text);
 
 // A host directory that exists, made absolute; what names the option in the message.

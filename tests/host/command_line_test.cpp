@@ -37,6 +37,18 @@ class CommandLineTest : public testing::Test {
   testsupport::TempDir tmp;
 };
 
+// The process's current directory for one test, against which relative media names are read.
+class InDirectory {
+ public:
+  explicit InDirectory(const fs::path& dir) : saved_(fs::current_path()) { fs::current_path(dir); }
+  ~InDirectory() { fs::current_path(saved_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  fs::path saved_;
+};
+
 TEST_F(CommandLineTest, SmallestCommandLineGivesTheStandardMachine) {
   ParsedCommandLine r = Parse({"-A", "~/disk1", "-C", "~/c"});
   ASSERT_TRUE(r.options) << r.error;
@@ -152,12 +164,106 @@ TEST_F(CommandLineTest, SmallerCases) {
   EXPECT_NE(r.error.find("VSCREEN"), std::string::npos) << r.error;
 }
 
+TEST_F(CommandLineTest, APlusBeforeADirectoryMediumMakesThatDisketteWritable) {
+  fs::create_directory(tmp.path() / "plus");
+  fs::create_directory(tmp.path() / "+plus");
+  InDirectory here(tmp.path());
+  struct Case {
+    const char* medium;
+    const char* dir;  // what it names, below the test's directory
+    const char* label;
+    bool writeProtected;
+  } cases[] = {
+      {"disk1", "disk1", "", true},
+      {"+disk1", "disk1", "", false},
+      {"Zolt1=disk1", "disk1", "ZOLT1", true},
+      {"+Zolt1=disk1", "disk1", "ZOLT1", false},
+      {"floppy.img", "floppy.img", "", true},
+      // After the '+', a directory whose own name has '=' is still a directory, not a label.
+      {"+a=b", "a=b", "", false},
+      // A name that exists, '+' and all, is that directory; one more '+' makes it writable.
+      {"+plus", "+plus", "", true},
+      {"++plus", "+plus", "", false},
+  };
+  for (const Case& c : cases) {
+    ParsedCommandLine r = Parse({"-A", c.medium, "-C", "c"});
+    ASSERT_TRUE(r.options) << c.medium << "\n" << r.error;
+    const pc::MediumConfig& m = r.options->machine.drives[0].media[0];
+    std::error_code ec;
+    EXPECT_TRUE(m.hostPath.is_absolute()) << c.medium;
+    EXPECT_TRUE(fs::equivalent(m.hostPath, tmp.path() / c.dir, ec)) << c.medium;
+    EXPECT_EQ(m.label, c.label) << c.medium;
+    EXPECT_EQ(m.writeProtected, c.writeProtected) << c.medium;
+  }
+}
+
+TEST_F(CommandLineTest, AWritableDriveSharesNoHostFilesWithAnotherDrive) {
+  fs::create_directories(tmp.path() / "c" / "sub");
+  fs::create_directory(tmp.path() / "c2");
+  fs::create_directory_symlink(tmp.path() / "c", tmp.path() / "c-link");
+  tmp.Write("disk2/f.img", std::string(1440, '\0'));
+  struct Case {
+    std::vector<std::string> args;
+    // The start of the usage error, each '~' for the test's directory with its links resolved;
+    // nullptr when the drives are fine.
+    const char* message;
+  } cases[] = {
+      // Read-only diskettes may be inside, around or on a fixed disk, and overlap each other.
+      {{"-A", "~/c/sub", "-C", "~/c"}, nullptr},
+      {{"-A", "~/", "-C", "~/c"}, nullptr},
+      {{"-A", "ZOLT=~/c", "~/c-link/sub", "-C", "~/c", "--drive", "D=~/disk1"}, nullptr},
+      {{"-A", "~/disk1", "-B", "~/disk1", "-C", "~/c"}, nullptr},
+      {{"-A", "~/c/../disk2/f.img", "-B", "~/disk2", "-C", "~/c"}, nullptr},
+      // The media of one drive are never in it at once.
+      {{"-A", "+~/disk1", "~/disk1", "+~/disk1", "-C", "~/c"}, nullptr},
+      // A name that starts like another is not inside it.
+      {{"-A", "+~/c2", "-C", "~/c", "--drive", "D=~/disk1"}, nullptr},
+      // A writable diskette inside, on or around a fixed disk.
+      {{"-A", "+~/c/sub", "-C", "~/c"}, "drive C: (~/c) and drive A: (~/c/sub) share host files"},
+      {{"-A", "~/disk1", "+ZOLT=~/c", "-C", "~/c"}, "drive C: (~/c) and drive A: (~/c) share"},
+      {{"-A", "+~/", "-C", "~/c"}, "drive C: (~/c) and drive A: (~) share"},
+      // A writable diskette on or around another drive's read-only medium.
+      {{"-A", "~/disk1", "-B", "+~/disk1", "-C", "~/c"},
+       "drive B: (~/disk1) and drive A: (~/disk1)"},
+      {{"-A", "+~/disk2", "-B", "~/disk2/f.img", "-C", "~/c"},
+       "drive B: (~/disk2/f.img) and drive A: (~/disk2)"},
+      // Two fixed disks, nested either way or on one directory.
+      {{"-A", "~/disk1", "-C", "~/c", "--drive", "D=~/c/sub"},
+       "drive D: (~/c/sub) and drive C: (~/c) share host files; a writable drive needs a "
+       "directory of its own"},
+      {{"-A", "~/disk1", "-C", "~/c/sub", "--drive", "E=~/c"},
+       "drive E: (~/c) and drive C: (~/c/sub)"},
+      {{"-A", "~/disk1", "-C", "~/c", "--drive", "D=~/disk1", "--drive", "E=~/disk1"},
+       "drive E: (~/disk1) and drive D: (~/disk1)"},
+      // Links in the user's paths do not hide a shared directory.
+      {{"-A", "+~/c-link/sub", "-C", "~/c"}, "drive C: (~/c) and drive A: (~/c/sub)"},
+      {{"-A", "~/disk1", "-C", "~/c", "--drive", "D=~/c-link"},
+       "drive D: (~/c) and drive C: (~/c)"},
+  };
+  const std::string resolved = fs::canonical(tmp.path()).string();
+  for (const Case& c : cases) {
+    ParsedCommandLine r = Parse(c.args);
+    const std::string shown = testing::PrintToString(c.args);
+    if (!c.message) {
+      EXPECT_TRUE(r.options) << shown << "\n" << r.error;
+      continue;
+    }
+    std::string message = std::string("instmenu: ") + c.message;
+    for (size_t at; (at = message.find('~')) != std::string::npos;)
+      message.replace(at, 1, resolved);
+    EXPECT_FALSE(r.options) << shown;
+    EXPECT_EQ(r.exitStatus, kExitUsage) << shown;
+    EXPECT_EQ(r.error.rfind(message, 0), 0u) << shown << "\n" << r.error;
+  }
+}
+
 TEST_F(CommandLineTest, HelpAndVersionEndAtOnceWithStatusZero) {
   ParsedCommandLine help = Parse({"--help"});
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_NE(help.output.find("--drive-a"), std::string::npos);
   EXPECT_NE(help.output.find("{disk A none}"), std::string::npos);
+  EXPECT_NE(help.output.find("+MEDIUM"), std::string::npos);
   ParsedCommandLine version = Parse({"-A", "~/disk1", "--version"});
   EXPECT_FALSE(version.options);
   EXPECT_EQ(version.exitStatus, 0);
@@ -181,6 +287,10 @@ TEST_F(CommandLineTest, UsageErrorsEndWithStatusTwoAndAMessage) {
       {{"-A", "BAD.LABEL=~/disk1", "-C", "~/c"}, "DOS does not allow", true},
       {{"-A", "=~/disk1", "-C", "~/c"}, "volume label is empty", true},
       {{"-A", "L=~/missing", "-C", "~/c"}, "no such directory", true},
+      {{"-A", "+~/floppy.img", "-C", "~/c"}, ": disk images cannot be made writable yet", true},
+      {{"-A", "+L=~/floppy.img", "-C", "~/c"}, "has its own volume label", true},
+      {{"-A", "+~/missing", "-C", "~/c"}, "no such directory or disk image", true},
+      {{"-A", "+", "-C", "~/c"}, "no such directory or disk image: \"+\"", true},
       {{"--drive", "C=~/d"}, "D: to Z:"},
       {{"--drive", "D=~/d", "--drive", "d=~/e"}, "given twice"},
       {{"--drive", "~/d"}, "X=DIR"},

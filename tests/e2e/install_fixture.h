@@ -85,7 +85,8 @@ class SampleInstall {
                     const std::vector<std::string>& programArguments = {}) {
     std::vector<std::string> argv = {INSTMENU_PATH, "-A"};
     for (int i = 0; i < kSampleDiskettes; ++i)
-      argv.push_back(std::string(kSampleLabels[i]) + "=" + Disk(i).string());
+      argv.push_back(std::string(i == 0 && writableFirstDisk ? "+" : "") + kSampleLabels[i] + "=" +
+                     Disk(i).string());
     argv.insert(argv.end(), {"-C", C().string(), "--headless", "--keys", keys, "--screen",
                              ScreenFile("last-screen.txt")});
     argv.insert(argv.end(), options.begin(), options.end());
@@ -97,6 +98,9 @@ class SampleInstall {
   }
 
   std::string LastScreen() const { return ReadHostFile(ScreenFile("last-screen.txt")); }
+
+  // The first diskette's write-protect tab is closed (a + before its medium).
+  bool writableFirstDisk = false;
   std::string Screen(const std::string& name) const { return ReadHostFile(ScreenFile(name)); }
 
   testsupport::TempDir tmp;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <map>
 #include <set>
 #include <string>
 
@@ -155,13 +156,14 @@ TEST(SelfTestEndToEnd, EscAtTheLastDisketteIsFatalWithEveryEarlierDiskettesLines
   EXPECT_EQ(ReadLog(run.C() / "INSTALL.ERR").body, std::string(kFirstDiskLines) + kSecondDiskLines);
 }
 
-TEST(SelfTestEndToEnd, ARunWhoseKeysRunOutKeepsTheLinesLoggedSoFar) {
+TEST(SelfTestEndToEnd, ARunWhoseKeysRunOutSavesNothing) {
   SampleInstall run;
   SpoilEveryCheck(run);
+  const std::map<std::string, std::string> before = TreeState(run.C());
   const CommandResult result =
       run.Run("{Enter}{Enter}{disk A 2}{Enter}", {}, {"/test", "C:\\INSTALL.ERR"});
   EXPECT_EQ(result.status, 3) << run.LastScreen();
-  EXPECT_EQ(ReadLog(run.C() / "INSTALL.ERR").body, std::string(kFirstDiskLines) + kSecondDiskLines);
+  EXPECT_EQ(TreeState(run.C()), before);
 }
 
 TEST(SelfTestEndToEnd, DecliningEitherOpeningQuestionEndsWithoutALog) {
@@ -180,6 +182,7 @@ TEST(SelfTestEndToEnd, ALogThatCannotBeMadeOrKeptIsFatal) {
     std::vector<std::string> arguments;
     std::string keys;
     std::string output;
+    bool writableFirstDisk = false;
   } cases[] = {
       {"a directory that does not exist",
        {"/test", "C:\\NODIR\\A.ERR"},
@@ -189,15 +192,21 @@ TEST(SelfTestEndToEnd, ALogThatCannotBeMadeOrKeptIsFatal) {
        {"/test", "C:\\..\\OUT.ERR"},
        "{Enter}{Enter}",
        "\n\n\n     Unable to open error logging file:\n     C:\\..\\OUT.ERR\n     \n\n"},
+      {"the default log on a write-protected diskette",
+       {"/test"},
+       "{Enter}{Enter}",
+       "\n\n\n     Unable to open error logging file:\n     install.err\n     \n\n"},
       // The default log is made on the diskette in A:, which the walk takes out; the lines meant
       // for it are lost, and saying so beats pointing the user at an empty log.
-      {"the default log on a diskette that is changed",
+      {"the default log on a writable diskette that is changed",
        {"/test"},
        std::string(kWalkKeys) + "{disk A 1}{Enter}",
-       "\n\n\n     Unable to write error logging file:\n     install.err\n     \n\n"},
+       "\n\n\n     Unable to write error logging file:\n     install.err\n     \n\n",
+       true},
   };
   for (const Case& c : cases) {
     SampleInstall run;
+    run.writableFirstDisk = c.writableFirstDisk;
     fs::remove(run.Disk(1) / "zolt.hlp");
     const CommandResult result = run.Run(c.keys, {}, c.arguments);
     EXPECT_EQ(result.status, 1) << c.what << "\n" << run.LastScreen();

@@ -1,0 +1,361 @@
+// A writable host directory drive during a run and at its end: DOS sees every change at once, the
+// host sees none of them until the run's changes are committed, and then all of them; dropped
+// changes leave nothing behind, and what an interrupted run left is recovered at the next start.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pc/dos/file_system.h"
+#include "pc/dos/host_root.h"
+#include "pc/dos_fs_fixture.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+using fstest::Dos;
+using fstest::FixedDiskMachine;
+using testsupport::TempDir;
+
+constexpr const char* kStage = ".instmenu-staging";
+
+// What DOS or a host directory holds: by path with '/' between the names, "dir", or a file's
+// bytes after 'r' (read-only) or 'w'.
+using Tree = std::map<std::string, std::string>;
+
+// The host tree below dir, without looking through the test's own helpers (which would commit).
+Tree HostTree(const fs::path& dir, bool withStage = false) {
+  Tree tree;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = fs::relative(it->path(), dir).generic_string();
+    if (!withStage && name.rfind(kStage, 0) == 0) continue;
+    if (it->is_directory()) {
+      tree[name] = "dir";
+      continue;
+    }
+    std::ifstream in(it->path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct stat info {};
+    stat(it->path().c_str(), &info);
+    tree[name] = std::string((info.st_mode & S_IWUSR) ? "w" : "r") + bytes;
+  }
+  return tree;
+}
+
+std::string DosName(const std::string& path) {
+  std::string name = path;
+  for (char& c : name)
+    if (c == '/') c = '\\';
+  return name;
+}
+
+// The tree as DOS sees it on drive C:.
+void DosTreeBelow(Dos& dos, const std::string& dir, Tree& tree) {
+  const std::string prefix = dir.empty() ? "" : dir + "/";
+  for (const std::string& name : dos.FindAll(DosName(prefix + "*.*"), 0x11)) {
+    if (name == "." || name == "..") continue;
+    const std::string path = prefix + name;
+    Regs attributes = dos.Attributes(DosName(path));
+    if (attributes.cx & 0x10) {
+      tree[path] = "dir";
+      DosTreeBelow(dos, path, tree);
+      continue;
+    }
+    uint16_t h = dos.Open(DosName(path), 0);
+    std::string bytes, piece;
+    while (!(piece = dos.Read(h, 4096)).empty()) bytes += piece;
+    dos.Close(h);
+    tree[path] = std::string((attributes.cx & 0x01) ? "r" : "w") + bytes;
+  }
+}
+
+Tree DosTree(Dos& dos) {
+  Tree tree;
+  DosTreeBelow(dos, "", tree);
+  return tree;
+}
+
+void ExpectDone(const Regs& r, const std::string& what) {
+  EXPECT_FALSE(r.carry()) << what << ": error " << r.ax;
+}
+
+// Random changes, each made through DOS on the drive and directly on a reference copy of the
+// host directory: whatever order and mix of them, DOS sees the reference at every step, the host
+// keeps what it had until the commit, and after it holds the reference exactly.
+class Changes {
+ public:
+  Changes(uint32_t seed, Dos& dos, const fs::path& reference)
+      : random_(seed), dos_(dos), reference_(reference) {}
+
+  void Step() {
+    Tree now = HostTree(reference_);
+    std::vector<std::string> files, dirs{""}, writable;
+    for (const auto& [path, state] : now) {
+      if (state == "dir")
+        dirs.push_back(path);
+      else
+        files.push_back(path);
+      if (state != "dir" && state[0] == 'w') writable.push_back(path);
+    }
+    const std::string dir = Pick(dirs);
+    const std::string fresh = (dir.empty() ? "" : dir + "/") + FreshName(now, dir);
+    switch (random_() % 8) {
+      case 0:  // a new file, or one emptied and written again
+      case 1: {
+        const std::string path = writable.empty() || random_() % 2 ? fresh : Pick(writable);
+        const std::string bytes = Bytes();
+        uint16_t h = dos_.Create(DosName(path));
+        dos_.Write(h, bytes);
+        ExpectDone(dos_.Close(h), "close " + path);
+        Write(path, bytes, std::ios::trunc);
+        break;
+      }
+      case 2: {  // more at the end
+        if (writable.empty()) return;
+        const std::string path = Pick(writable);
+        const std::string bytes = Bytes();
+        uint16_t h = dos_.Open(DosName(path), 2);
+        dos_.Seek(h, 0, 2);
+        dos_.Write(h, bytes);
+        ExpectDone(dos_.Close(h), "close " + path);
+        Write(path, bytes, std::ios::app);
+        break;
+      }
+      case 3: {
+        if (writable.empty()) return;
+        const std::string path = Pick(writable);
+        ExpectDone(dos_.Path(0x41, DosName(path)), "delete " + path);
+        fs::remove(reference_ / path);
+        break;
+      }
+      case 4: {  // a file to another name, in any directory
+        if (files.empty()) return;
+        const std::string path = Pick(files);
+        ExpectDone(dos_.Rename(DosName(path), DosName(fresh)), "rename " + path);
+        fs::rename(reference_ / path, reference_ / fresh);
+        break;
+      }
+      case 5: {  // a directory made, or an empty one removed
+        std::vector<std::string> empty;
+        for (const std::string& d : dirs)
+          if (!d.empty() && fs::is_empty(reference_ / d)) empty.push_back(d);
+        if (!empty.empty() && random_() % 2) {
+          const std::string path = Pick(empty);
+          ExpectDone(dos_.Path(0x3A, DosName(path)), "rmdir " + path);
+          fs::remove(reference_ / path);
+        } else if (fresh.size() < 40) {
+          ExpectDone(dos_.Path(0x39, DosName(fresh)), "mkdir " + fresh);
+          fs::create_directory(reference_ / fresh);
+        }
+        break;
+      }
+      case 6: {  // a directory renamed where it is, with all it holds
+        if (dirs.size() < 2) return;
+        const std::string path = Pick(std::vector<std::string>(dirs.begin() + 1, dirs.end()));
+        const fs::path parent = fs::path(path).parent_path();
+        const std::string to =
+            (parent.empty() ? "" : parent.generic_string() + "/") + FreshName(now, parent.generic_string());
+        ExpectDone(dos_.Rename(DosName(path), DosName(to)), "rename " + path);
+        fs::rename(reference_ / path, reference_ / to);
+        break;
+      }
+      case 7: {  // the read-only mark
+        if (files.empty()) return;
+        const std::string path = Pick(files);
+        const bool readOnly = random_() % 2;
+        ExpectDone(dos_.SetAttributes(DosName(path), readOnly ? 0x21 : 0x20), "attributes " + path);
+        fs::permissions(reference_ / path, fs::perms::owner_write,
+                        readOnly ? fs::perm_options::remove : fs::perm_options::add);
+        break;
+      }
+    }
+  }
+
+ private:
+  std::string Pick(const std::vector<std::string>& from) { return from[random_() % from.size()]; }
+
+  std::string FreshName(const Tree& now, const std::string& dir) {
+    for (;;) {
+      std::string name = "N" + std::to_string(random_() % 1000);
+      if (random_() % 2) name += ".TXT";
+      if (!now.count((dir.empty() ? "" : dir + "/") + name)) return name;
+    }
+  }
+
+  std::string Bytes() { return std::string(random_() % 3000, char('a' + random_() % 26)); }
+
+  void Write(const std::string& path, const std::string& bytes, std::ios::openmode mode) {
+    std::ofstream(reference_ / path, std::ios::binary | std::ios::out | mode) << bytes;
+  }
+
+  std::mt19937 random_;
+  Dos& dos_;
+  fs::path reference_;
+};
+
+TEST(StagedDrive, AnyChangesAreSeenByDosAtOnceAndOnTheHostOnlyWhenCommittedAllTogether) {
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TempDir c, reference;
+    for (const TempDir* d : {&c, &reference}) {
+      fs::create_directories(d->path() / "A" / "C");
+      fs::create_directories(d->path() / "B");
+      std::ofstream(d->path() / "ROOT.TXT") << "root";
+      std::ofstream(d->path() / "A" / "IN.TXT") << "in a";
+      std::ofstream(d->path() / "A" / "C" / "DEEP") << "deep";
+    }
+    Dos dos(FixedDiskMachine(c));
+    Changes changes(seed, dos, reference.path());
+    Tree saved = HostTree(c.path());
+    for (int step = 1; step <= 60; ++step) {
+      changes.Step();
+      if (step % 20 == 0) {
+        ASSERT_EQ(DosTree(dos), HostTree(reference.path())) << "step " << step;
+        ASSERT_EQ(HostTree(c.path()), saved) << "step " << step;
+        // Half the time the run goes on after a commit, as a test of the open handles' files.
+        if (step == 20 && seed % 2) continue;
+        testsupport::SettleDrives();
+        saved = HostTree(c.path(), true);
+        ASSERT_EQ(saved, HostTree(reference.path())) << "step " << step;
+      }
+    }
+  }
+}
+
+TEST(StagedDrive, AnOutsideFileLinkedIntoTheDriveIsNeverWritten) {
+  TempDir base;
+  base.Write("outside/SECRET.TXT", "secret");
+  fs::create_directory(base.path() / "c");
+  fs::create_hard_link(base.path() / "outside/SECRET.TXT", base.path() / "c/WHATDONE");
+  fs::create_hard_link(base.path() / "outside/SECRET.TXT", base.path() / "c/ZOLT.EXE");
+  MachineConfig config;
+  config.drives.push_back(fstest::Fixed('C', base.path() / "c"));
+  config.startDrive = 'C';
+  Dos dos(config);
+  // Rewritten through a create, and changed in place through a handle open for writing.
+  uint16_t h = dos.Create("WHATDONE");
+  dos.Write(h, "rewritten");
+  dos.Close(h);
+  h = dos.Open("ZOLT.EXE", 2);
+  dos.Write(h, "XX");
+  dos.Close(h);
+  ExpectDone(dos.SetAttributes("ZOLT.EXE", 0x21), "read-only");
+  testsupport::SettleDrives();
+  EXPECT_EQ(base.Read("outside/SECRET.TXT"), "secret");
+  EXPECT_EQ(base.Read("c/WHATDONE"), "rewritten");
+  EXPECT_EQ(base.Read("c/ZOLT.EXE"), "XXcret");
+  struct stat info {};
+  ASSERT_EQ(stat((base.path() / "outside/SECRET.TXT").c_str(), &info), 0);
+  EXPECT_NE(info.st_mode & S_IWUSR, 0u);
+}
+
+TEST(StagedDrive, DroppedChangesLeaveTheHostAsItWas) {
+  TempDir c;
+  c.Write("CONFIG.SYS", "FILES=30\r\n");
+  c.Write("OLD/KEEP.TXT", "keep");
+  const Tree before = HostTree(c.path(), true);
+  Dos dos(FixedDiskMachine(c));
+  uint16_t h = dos.Create("CONFIG.SYS");
+  dos.Write(h, "new");
+  ExpectDone(dos.Path(0x39, "NEW"), "mkdir");
+  ExpectDone(dos.Path(0x41, "OLD\\KEEP.TXT"), "delete");
+  ExpectDone(dos.Rename("OLD", "GONE"), "rename");
+  dos.machine().dos().files().DropChanges();
+  EXPECT_EQ(HostTree(c.path(), true), before);
+  EXPECT_EQ(dos.FindAll("*.*", 0x10), (std::vector<std::string>{"CONFIG.SYS", "OLD"}));
+}
+
+TEST(StagedDrive, WhatAnInterruptedRunLeftIsFinishedOrDroppedBeforeTheDriveIsUsed) {
+  const std::string record =
+      "instmenu commit 1\n2 mkdir R:NEW\n2 place S:f1 R:NEW/FILE.TXT\nend 2\n";
+  struct Case {
+    const char* what;
+    const char* recordName;
+    std::string record;
+    Recovery recovery;
+    Tree after;
+  } cases[] = {
+      {"no record", "", "", Recovery::Dropped, {{"KEEP", "wkeep"}}},
+      {"a record of the second phase", "commit.placing", record, Recovery::Finished,
+       {{"KEEP", "wkeep"}, {"NEW", "dir"}, {"NEW/FILE.TXT", "wstaged"}}},
+      {"a record of the first phase", "commit",
+       "instmenu commit 1\n1 unlink R:KEEP\n2 place S:f1 R:KEEP.NEW\nend 2\n", Recovery::Finished,
+       {{"KEEP.NEW", "wstaged"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::ofstream(dir.path() / "KEEP") << "keep";
+    fs::create_directory(dir.path() / kStage);
+    std::ofstream(dir.path() / kStage / "f1") << "staged";
+    if (*c.recordName) std::ofstream(dir.path() / kStage / c.recordName) << c.record;
+    std::shared_ptr<HostRoot> root = HostRoot::Hold(dir.path(), true);
+    EXPECT_EQ(root->recovery(), c.recovery);
+    EXPECT_EQ(HostTree(dir.path(), true), c.after);
+  }
+}
+
+TEST(StagedDrive, ADriveWhoseLeftoversCannotBeRecoveredIsNotUsed) {
+  const char* const broken[] = {"a torn record", "a foreign entry of the stage's name"};
+  for (const char* what : broken) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    if (std::string(what) == "a torn record") {
+      fs::create_directory(dir.path() / kStage);
+      std::ofstream(dir.path() / kStage / "commit") << "instmenu commit 1\n2 mkdir R:NEW\n";
+    } else {
+      std::ofstream(dir.path() / kStage) << "mine";
+    }
+    const Tree before = HostTree(dir.path(), true);
+    EXPECT_THROW(HostRoot::Hold(dir.path(), true), DriveUnavailable);
+    EXPECT_EQ(HostTree(dir.path(), true), before);
+  }
+}
+
+TEST(StagedDrive, AWritableDriveIsOneProcessesAtATime) {
+  TempDir c;
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    close(done[1]);
+    std::shared_ptr<HostRoot> held = HostRoot::Hold(c.path(), true);
+    char byte = 1;
+    (void)!write(ready[1], &byte, 1);
+    (void)!read(done[0], &byte, 1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(done[0]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  try {
+    HostRoot::Hold(c.path(), true);
+    ADD_FAILURE() << "a drive another process holds was taken";
+  } catch (const DriveUnavailable& unavailable) {
+    EXPECT_NE(std::string(unavailable.what()).find("in use by another"), std::string::npos);
+  }
+  // Reading it is no one's alone.
+  EXPECT_NO_THROW(HostRoot::Hold(c.path(), false));
+  close(done[1]);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(status, 0);
+  // The same directory twice in one process is one drive, held once.
+  std::shared_ptr<HostRoot> held = HostRoot::Hold(c.path(), true);
+  EXPECT_EQ(HostRoot::Hold(c.path() / ".", true), held);
+  close(ready[0]);
+}
+
+}  // namespace
+}  // namespace pc

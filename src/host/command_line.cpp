@@ -39,8 +39,14 @@ name other keys and actions: {Enter} {Esc} {Tab} {Shift-Tab} {Backspace} {Up}
 {poll N} (release the next item after N keyboard polls, busy or not).
 Items go out one at a time, when the program waits for input.
 
-Exit status: the program's own (0 or 1); 2 for a usage error; 3 when a headless
-run needed a key after its script was used up.)";
+The program's changes to the drives are saved all at once when it ends by
+itself; a run stopped by a signal, or one that ran out of keys, changes nothing.
+A writable drive is one run's at a time; the next start finishes or drops what
+a killed run left.
+
+Exit status: the program's own (0 or 1); 2 for a usage error or a drive in use;
+3 when a headless run needed a key after its script was used up (nothing saved);
+4 when the program ended but its changes could not be saved.)";
 
 struct RawOptions {
   std::vector<std::string> driveA, driveB, drives, capacities, settings, arguments;

@@ -1,6 +1,8 @@
 // A writable host directory drive during a run and at its end: DOS sees every change at once, the
 // host sees none of them until the run's changes are committed, and then all of them; dropped
 // changes leave nothing behind, and what an interrupted run left is recovered at the next start.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -318,6 +320,40 @@ TEST(StagedDrive, ADriveWhoseLeftoversCannotBeRecoveredIsNotUsed) {
     EXPECT_THROW(HostRoot::Hold(dir.path(), true), DriveUnavailable);
     EXPECT_EQ(HostTree(dir.path(), true), before);
   }
+}
+
+TEST(StagedDrive, AHostFileSystemThatIsFullMakesWritesComeBackShort) {
+  TempDir c;
+  c.Write("OLD.DAT", std::string(5000, 'o'));
+  constexpr rlim_t kLargestFile = 8192;
+  // The limit on file sizes stands in for a full disk; it is the child's alone.
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kLargestFile, kLargestFile};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Dos dos(FixedDiskMachine(c));
+    int failed = 0;
+    uint16_t h = dos.Create("NEW.DAT");
+    Regs w = dos.Write(h, std::string(10000, 'n'));
+    if (w.carry() || w.ax != kLargestFile) failed |= 1;
+    dos.Close(h);
+    // A file changed in place is copied first: the copy fits, the rest of the write does not.
+    h = dos.Open("OLD.DAT", 2);
+    dos.Seek(h, 0, 2);
+    w = dos.Write(h, std::string(5000, 'p'));
+    if (w.carry() || w.ax != kLargestFile - 5000) failed |= 2;
+    dos.Close(h);
+    for (const CommitResult& result : HostRoot::CommitAll())
+      if (!result.ok) failed |= 4;
+    _exit(failed);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(c.Read("NEW.DAT"), std::string(kLargestFile, 'n'));
+  EXPECT_EQ(c.Read("OLD.DAT"), std::string(5000, 'o') + std::string(kLargestFile - 5000, 'p'));
 }
 
 TEST(StagedDrive, AWritableDriveIsOneProcessesAtATime) {

@@ -29,6 +29,8 @@
 #include "fuzz_check.h"
 #include "host_drives.h"
 #include "pc/config.h"
+#include "pc/dos/file_system.h"
+#include "pc/dos/kernel.h"
 #include "pc/machine.h"
 #include "support/drive_config.h"
 
@@ -190,8 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.video = pc::VideoKind::None;  // DOS alone: a machine without video boots far faster
 
   std::string_view input(reinterpret_cast<const char*>(data), size);
+  // The run's changes reach the host when it ends, before the machine goes.
+  pc::Machine machine(config);
   try {
-    pc::Machine machine(config);
     DosCalls dos(machine);
     for (size_t done = 0; !input.empty() && done < kMaxOperations; ++done) {
       const size_t end = std::min(input.find(kLineEnd), input.size());
@@ -207,6 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const pc::ProgramExit&) {
     // The program's own end is a normal end of a run.
   }
+  machine.dos().files().CommitChanges();
   host.Check();
   return 0;
 }

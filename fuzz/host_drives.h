@@ -81,7 +81,9 @@ class HostDrives {
     fs::create_directories(c());
   }
 
+  // Checked as the run would leave the host: its changes committed.
   void Check() const {
+    testsupport::SettleDrives();
     std::set<std::string> beside;
     for (const fs::directory_entry& entry : fs::directory_iterator(root()))
       beside.insert(entry.path().filename().string());

@@ -14,6 +14,8 @@
 #include "host_drives.h"
 #include "installer/run_ends.h"
 #include "pc/config.h"
+#include "pc/dos/file_system.h"
+#include "pc/dos/kernel.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "support/drive_config.h"
@@ -57,16 +59,20 @@ class InstallerSandbox : public HostDrives {
   }
 
   // Runs code on the installer screen. The program's own end (a fatal error included) and a
-  // wait for a key nobody presses are normal ends; true when the code came back.
+  // wait for a key nobody presses are normal ends; true when the code came back. Whichever way,
+  // what the code changed is then committed to the host, so that every change it made is held to
+  // the checks (a run whose keys run out would save nothing).
   bool Run(const std::function<void()>& code) {
+    bool returned = false;
     try {
       SetUpScreen();
       code();
-      return true;
+      returned = true;
     } catch (const pc::ProgramExit&) {
     } catch (const pc::KeyboardExhausted&) {
     }
-    return false;
+    machine_->dos().files().CommitChanges();
+    return returned;
   }
 
  private:

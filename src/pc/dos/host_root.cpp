@@ -13,10 +13,11 @@ namespace pc {
 
 namespace {
 
-// Every root the process holds, by the directory's device and inode.
+// Every root the process holds, by the directory's device and inode. Never destroyed: a root
+// kept by a static of its own may go after the statics of this file.
 std::map<std::pair<dev_t, ino_t>, std::weak_ptr<HostRoot>>& Held() {
-  static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<HostRoot>> held;
-  return held;
+  static auto* held = new std::map<std::pair<dev_t, ino_t>, std::weak_ptr<HostRoot>>;
+  return *held;
 }
 
 }  // namespace
@@ -39,6 +40,8 @@ HostRoot::HostRoot(const std::filesystem::path& dir) {
 }
 
 HostRoot::~HostRoot() {
+  // A root that goes before its run ended takes what it staged along: nothing of it was saved.
+  if (locked_ && stage_->made()) RemoveStage(fd_.get(), stage_->fd());
   auto& held = Held();
   auto kept = held.find({device_, inode_});
   if (kept != held.end() && kept->second.expired()) held.erase(kept);

@@ -1,6 +1,7 @@
 // Copies every file of a host directory through InstFileCopy on a booted machine, as the copy
 // task copies a diskette: the directory is the medium in diskette drive A:, the destination
-// directory is fixed disk C:. Prints the seconds the copies took.
+// directory is fixed disk C:. Prints the seconds the copies took, the commit that puts them on
+// the host (synced) included, as at the end of a run.
 //
 // Usage: copy_bench SOURCE_DIR DEST_DIR [KEEP_OPEN]   (KEEP_OPEN 1, the default, or 0)
 
@@ -13,6 +14,8 @@
 
 #include "copying/file_copier.h"
 #include "pc/config.h"
+#include "pc/dos/file_system.h"
+#include "pc/dos/kernel.h"
 #include "pc/machine.h"
 
 int main(int argc, char** argv) {
@@ -50,6 +53,12 @@ int main(int argc, char** argv) {
   } catch (const pc::ProgramExit& exit) {
     std::fprintf(stderr, "the copier ended the program with status %d\n", exit.status);
     return 1;
+  }
+  for (const pc::DriveCommit& commit : machine.dos().files().CommitChanges()) {
+    if (!commit.result.ok) {
+      std::fprintf(stderr, "the copies were not saved: %s\n", commit.result.failure.c_str());
+      return 1;
+    }
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   std::printf("%.6f\n", elapsed.count());

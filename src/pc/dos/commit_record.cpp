@@ -46,10 +46,6 @@ const KindName& NameOf(CommitOp::Kind kind) {
   return kKindNames[0];
 }
 
-HostPath ParentOf(const HostPath& path) {
-  return HostPath(path.begin(), path.end() - 1);
-}
-
 class Planner {
  public:
   explicit Planner(Stage& stage) : stage_(stage) {}
@@ -200,62 +196,85 @@ std::string Describe(const CommitPath& path) {
   return (path.inStage ? std::string(kStageName) + "/" : std::string()) + JoinHostPath(path.path);
 }
 
+// The directories the operations of a phase act in, each opened once while kept. The second
+// phase keeps them all: it only makes and fills directories, so a path it opened goes on
+// leading to the same one. The first moves directories away, so it forgets them after every
+// operation.
+class Directories {
+ public:
+  Directories(int root, int stage) : root_(root), stage_(stage) {}
+
+  // The directory path is in; -1 with errno set when it cannot be opened.
+  int ParentOf(const CommitPath& path) {
+    const int base = path.inStage ? stage_ : root_;
+    if (path.path.size() == 1) return base;
+    const HostPath parent(path.path.begin(), path.path.end() - 1);
+    const std::string key = (path.inStage ? "S:" : "R:") + JoinHostPath(parent);
+    auto kept = open_.find(key);
+    if (kept != open_.end()) return kept->second.get();
+    HostFd dir = OpenDirectoryBeneath(base, parent);
+    if (!dir.valid()) return -1;
+    return open_.emplace(key, std::move(dir)).first->second.get();
+  }
+  void Forget() { open_.clear(); }
+
+ private:
+  int root_;
+  int stage_;
+  std::map<std::string, HostFd> open_;
+};
+
 // Carries out one operation; a failure is described in failure.
-bool Apply(int root, int stage, const CommitOp& op, std::string& failure) {
+bool Apply(Directories& directories, const CommitOp& op, std::string& failure) {
   auto fail = [&](const char* what, const CommitPath& path) {
     failure = std::string("cannot ") + what + " " + Describe(path) + ": " + std::strerror(errno);
     return false;
   };
-  auto parentOf = [&](const CommitPath& path) {
-    return OpenDirectoryBeneath(path.inStage ? stage : root, ParentOf(path.path));
-  };
   struct stat info;
   switch (op.kind) {
     case CommitOp::Kind::Unlink: {
-      HostFd dir = parentOf(op.path);
-      if (!dir.valid()) return errno == ENOENT || fail("open the directory of", op.path);
-      if (unlinkat(dir.get(), op.path.path.back().c_str(), 0) == 0 || errno == ENOENT) return true;
+      const int dir = directories.ParentOf(op.path);
+      if (dir < 0) return errno == ENOENT || fail("open the directory of", op.path);
+      if (unlinkat(dir, op.path.path.back().c_str(), 0) == 0 || errno == ENOENT) return true;
       return fail("delete", op.path);
     }
     case CommitOp::Kind::RemoveDirectory: {
-      HostFd dir = parentOf(op.path);
-      if (!dir.valid()) return errno == ENOENT || fail("open the directory of", op.path);
+      const int dir = directories.ParentOf(op.path);
+      if (dir < 0) return errno == ENOENT || fail("open the directory of", op.path);
       // A directory someone else has put files in since stays, with them.
-      if (unlinkat(dir.get(), op.path.path.back().c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT ||
+      if (unlinkat(dir, op.path.path.back().c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT ||
           errno == ENOTEMPTY || errno == EEXIST)
         return true;
       return fail("remove the directory", op.path);
     }
     case CommitOp::Kind::MakeDirectory: {
-      HostFd dir = parentOf(op.path);
-      if (!dir.valid()) return fail("open the directory of", op.path);
+      const int dir = directories.ParentOf(op.path);
+      if (dir < 0) return fail("open the directory of", op.path);
       const std::string& name = op.path.path.back();
-      if (mkdirat(dir.get(), name.c_str(), kNewDirectoryMode) == 0) return true;
-      if (errno == EEXIST && StatIn(dir.get(), name, info) && S_ISDIR(info.st_mode)) return true;
+      if (mkdirat(dir, name.c_str(), kNewDirectoryMode) == 0) return true;
+      if (errno == EEXIST && StatIn(dir, name, info) && S_ISDIR(info.st_mode)) return true;
       return fail("make the directory", op.path);
     }
     case CommitOp::Kind::Move:
     case CommitOp::Kind::PlaceFile:
     case CommitOp::Kind::PlaceDirectory: {
-      HostFd to = parentOf(op.target);
-      if (!to.valid()) return fail("open the directory of", op.target);
+      const int to = directories.ParentOf(op.target);
+      if (to < 0) return fail("open the directory of", op.target);
       const std::string& toName = op.target.path.back();
       // A move is done once its entry is in the stage.
-      if (op.kind == CommitOp::Kind::Move && StatIn(to.get(), toName, info)) return true;
-      HostFd from = parentOf(op.path);
+      if (op.kind == CommitOp::Kind::Move && StatIn(to, toName, info)) return true;
+      const int from = directories.ParentOf(op.path);
       const std::string& fromName = op.path.path.back();
       // What is gone from where it was has been moved or put in place before.
-      if (!from.valid()) return errno == ENOENT || fail("open the directory of", op.path);
-      if (!StatIn(from.get(), fromName, info)) return errno == ENOENT || fail("look at", op.path);
+      if (from < 0) return errno == ENOENT || fail("open the directory of", op.path);
+      if (!StatIn(from, fromName, info)) return errno == ENOENT || fail("look at", op.path);
       if (op.kind == CommitOp::Kind::PlaceFile) {
-        if (renameat(from.get(), fromName.c_str(), to.get(), toName.c_str()) == 0) return true;
+        if (renameat(from, fromName.c_str(), to, toName.c_str()) == 0) return true;
         return fail("put in place", op.target);
       }
-      if (renameat2(from.get(), fromName.c_str(), to.get(), toName.c_str(), RENAME_NOREPLACE) ==
-          0)
-        return true;
-      if (errno == EINVAL && !StatIn(to.get(), toName, info) &&
-          renameat(from.get(), fromName.c_str(), to.get(), toName.c_str()) == 0)
+      if (renameat2(from, fromName.c_str(), to, toName.c_str(), RENAME_NOREPLACE) == 0) return true;
+      if (errno == EINVAL && !StatIn(to, toName, info) &&
+          renameat(from, fromName.c_str(), to, toName.c_str()) == 0)
         return true;
       return fail(op.kind == CommitOp::Kind::Move ? "move" : "put in place", op.path);
     }
@@ -263,9 +282,13 @@ bool Apply(int root, int stage, const CommitOp& op, std::string& failure) {
   return true;
 }
 
-bool ApplyAll(int root, int stage, const std::vector<CommitOp>& ops, std::string& failure) {
-  for (const CommitOp& op : ops)
-    if (!Apply(root, stage, op, failure)) return false;
+bool ApplyAll(int root, int stage, const std::vector<CommitOp>& ops, bool keepDirectories,
+              std::string& failure) {
+  Directories directories(root, stage);
+  for (const CommitOp& op : ops) {
+    if (!Apply(directories, op, failure)) return false;
+    if (!keepDirectories) directories.Forget();
+  }
   return true;
 }
 
@@ -313,11 +336,11 @@ bool ReadRecord(int stage, const char* name, std::string& text) {
 
 // The second phase, once the first is marked done.
 bool FinishCommit(int root, int stage, const CommitPlan& plan, std::string& failure) {
-  return ApplyAll(root, stage, plan.second, failure) && Sync(root, failure, "the drive");
+  return ApplyAll(root, stage, plan.second, true, failure) && Sync(root, failure, "the drive");
 }
 
 bool StartCommit(int root, int stage, const CommitPlan& plan, std::string& failure) {
-  if (!ApplyAll(root, stage, plan.first, failure) || !Sync(root, failure, "the drive"))
+  if (!ApplyAll(root, stage, plan.first, false, failure) || !Sync(root, failure, "the drive"))
     return false;
   if (renameat(stage, kFirstPhaseRecord, stage, kSecondPhaseRecord) == 0 && fsync(stage) == 0)
     return true;

@@ -212,6 +212,7 @@ PathContext DosFileSystem::Context() const {
 Medium& DosFileSystem::Ready(Drive& drive, DiskArea area, bool write) {
   Medium* m = drive.medium();
   if (!m) throw DiskFault{drive.number(), DiskFaultCode::NotReady, area, write};
+  m->BeginCall();
   return *m;
 }
 
@@ -243,6 +244,7 @@ DosResult<std::string> DosFileSystem::TrueName(std::string_view text) {
   uint8_t drive = parsed->drive;
   DosPath path = std::move(parsed->path);
   if (HostDirectoryMedium* own = HostMediumIn(DriveAt(drive))) {
+    own->BeginCall();
     // The host directory that holds the entry, with links resolved, and the names below it.
     std::string hostDirectory = own->root();
     DosPath above;
@@ -261,6 +263,7 @@ DosResult<std::string> DosFileSystem::TrueName(std::string_view text) {
     for (uint8_t other = 0; other < kDriveLetters; ++other) {
       HostDirectoryMedium* outer = HostMediumIn(DriveAt(other));
       if (!outer) continue;
+      outer->BeginCall();
       const size_t size = outer->root().size();
       if (bestRoot && size >= *bestRoot) continue;
       std::optional<DosPath> down = NamesDownTo(outer->root(), hostDirectory);

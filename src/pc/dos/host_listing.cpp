@@ -1,5 +1,7 @@
 #include "pc/dos/host_listing.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -14,12 +16,17 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The host names of a directory that could be DOS names, in byte order; false with errno set
-// when it cannot be read.
-bool CandidateNames(int dir, std::vector<std::string>& names) {
-  if (!ListNames(dir, names)) return false;
-  std::erase_if(names, [](const std::string& name) { return !DosNameOfHostName(name); });
-  std::sort(names.begin(), names.end());
+// The host names of a directory that could be DOS names, in byte order, with their kinds; false
+// with errno set when it cannot be read.
+bool CandidateNames(int dir, std::vector<HostListings::Named>& named) {
+  std::vector<std::string> names;
+  std::vector<unsigned char> kinds;
+  if (!ListNames(dir, names, &kinds)) return false;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (std::optional<std::string> dosName = DosNameOfHostName(names[i]))
+      named.push_back({std::move(names[i]), std::move(*dosName), kinds[i]});
+  std::sort(named.begin(), named.end(),
+            [](const auto& a, const auto& b) { return a.hostName < b.hostName; });
   return true;
 }
 
@@ -33,24 +40,24 @@ const HostListings::Listing* HostListings::Of(int dir, const struct stat& info) 
     return &kept->second;
   // The times are those from before the names are read: a change while they are read makes the
   // listing look older than it is, never newer, so it is read again next time.
-  std::vector<std::string> names;
-  if (!CandidateNames(dir, names)) return nullptr;
   Listing listing{info.st_mtim, info.st_ctim, ++listingsRead_, {}, {}};
-  for (std::string& name : names) {
-    std::string dosName = DosUpper(name);
-    listing.byDosName[dosName].push_back(name);
-    listing.inOrder.push_back(Named{std::move(name), std::move(dosName)});
-  }
+  if (!CandidateNames(dir, listing.inOrder)) return nullptr;
+  for (size_t i = 0; i < listing.inOrder.size(); ++i)
+    listing.byDosName[listing.inOrder[i].dosName].push_back(i);
   return &listings_.insert_or_assign(key, std::move(listing)).first->second;
 }
 
-std::optional<HostEntry> HostListings::Visible(int dir, const std::string& hostName,
-                                               const std::string& dosName) {
-  HostEntry entry{hostName, dosName, {}};
-  if (!StatIn(dir, hostName, entry.info)) return std::nullopt;
+std::optional<HostEntry> HostListings::Visible(int dir, const Named& named) {
   // Links, devices, sockets and pipes stay out of sight: a link could lead anywhere, and
   // opening a pipe could block the machine.
-  if (!S_ISREG(entry.info.st_mode) && !S_ISDIR(entry.info.st_mode)) return std::nullopt;
+  HostEntry entry{named.hostName, named.dosName, named.kind == DT_DIR, std::nullopt};
+  if (named.kind == DT_REG || named.kind == DT_DIR) return entry;
+  if (named.kind != DT_UNKNOWN) return std::nullopt;
+  struct stat info;
+  if (!StatIn(dir, named.hostName, info)) return std::nullopt;
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return std::nullopt;
+  entry.directory = S_ISDIR(info.st_mode);
+  entry.info = info;
   return entry;
 }
 
@@ -58,16 +65,15 @@ std::optional<HostEntry> HostListings::Lookup(int dir, const Listing& listing,
                                               const std::string& dosName) {
   auto named = listing.byDosName.find(dosName);
   if (named == listing.byDosName.end()) return std::nullopt;
-  for (const std::string& hostName : named->second)
-    if (auto entry = Visible(dir, hostName, dosName)) return entry;
+  for (size_t index : named->second)
+    if (auto entry = Visible(dir, listing.inOrder[index])) return entry;
   return std::nullopt;
 }
 
 std::optional<HostEntry> HostListings::VisibleAt(int dir, const Listing& listing, size_t index) {
-  const Named& named = listing.inOrder[index];
-  for (const std::string& earlier : listing.byDosName.at(named.dosName)) {
-    std::optional<HostEntry> entry = Visible(dir, earlier, named.dosName);
-    if (earlier == named.hostName) return entry;
+  for (size_t earlier : listing.byDosName.at(listing.inOrder[index].dosName)) {
+    std::optional<HostEntry> entry = Visible(dir, listing.inOrder[earlier]);
+    if (earlier == index) return entry;
     if (entry) return std::nullopt;
   }
   return std::nullopt;

@@ -3,10 +3,12 @@
 // never seen), and that no earlier entry in byte order of the host names already shows under the
 // same DOS name.
 //
-// Listing a host directory is what a lookup costs, so the names are kept per directory, and used
-// only while the directory still has the device, inode and modification and change times it had
-// when they were read: a change by anyone else is seen at the next lookup. Only names are kept;
-// what an entry is, is asked of the host on every lookup.
+// Listing a host directory is what a lookup costs, so the names are kept per directory, with the
+// kind of entry each is as the directory tells it, and used only while the directory still has
+// the device, inode and modification and change times it had when they were read: a change by
+// anyone else (which an entry of another kind in a name's place is) is seen at the next lookup.
+// An entry's size and times are asked of the host whenever they are wanted; opening it checks
+// its kind again, never following a link.
 #pragma once
 
 #include <sys/stat.h>
@@ -24,7 +26,9 @@ namespace pc {
 struct HostEntry {
   std::string hostName;
   std::string dosName;
-  struct stat info;  // lstat of the entry
+  bool directory = false;
+  // lstat of the entry, when the lookup needed one.
+  std::optional<struct stat> info;
 };
 
 class HostListings {
@@ -32,17 +36,18 @@ class HostListings {
   struct Named {
     std::string hostName;
     std::string dosName;
+    unsigned char kind;  // d_type: DT_REG, DT_DIR, ..., DT_UNKNOWN
   };
   struct Listing {
     timespec modified;
     timespec changed;
     // Distinct for every listing ever read, so that what is built on one can tell it is current.
     uint64_t serial = 0;
-    // The host names with a valid DOS name, by DOS name, each in byte order: the first of them
-    // that is visible is the entry of that name.
-    std::unordered_map<std::string, std::vector<std::string>> byDosName;
-    // All of them in byte order of the host names.
+    // The host names with a valid DOS name, in byte order.
     std::vector<Named> inOrder;
+    // The same by DOS name, as indexes into inOrder, each in byte order: the first of them that
+    // is visible is the entry of that name.
+    std::unordered_map<std::string, std::vector<size_t>> byDosName;
   };
 
   // The listing of dir, a directory descriptor whose fstat is info; read again unless the one kept
@@ -52,9 +57,8 @@ class HostListings {
   std::optional<HostEntry> Lookup(int dir, const Listing& listing, const std::string& dosName);
   // The entry inOrder[index] stands for, when it is visible and the first of its DOS name.
   std::optional<HostEntry> VisibleAt(int dir, const Listing& listing, size_t index);
-  // The entry hostName in dir, when DOS can see an entry of that kind.
-  static std::optional<HostEntry> Visible(int dir, const std::string& hostName,
-                                          const std::string& dosName);
+  // The entry named in dir, when DOS can see an entry of its kind.
+  static std::optional<HostEntry> Visible(int dir, const Named& named);
 
   void Forget() { listings_.clear(); }
   uint64_t listingsRead() const { return listingsRead_; }

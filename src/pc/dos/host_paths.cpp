@@ -86,7 +86,8 @@ HostFd OpenDirectoryBeneath(int dir, const HostPath& path) {
 }
 
 HostFd OpenRegularFileIn(int dir, const std::string& name, bool write) {
-  // O_NONBLOCK: a pipe put in the file's place must not stop the machine.
+  // O_NONBLOCK: a pipe put in the file's place must not stop the machine. On a regular file it
+  // changes nothing, so it stays.
   HostFd fd(openat(dir, name.c_str(),
                    (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) return fd;
@@ -96,8 +97,6 @@ HostFd OpenRegularFileIn(int dir, const std::string& name, bool write) {
     errno = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
     return HostFd();
   }
-  int flags = fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 
@@ -105,7 +104,7 @@ bool StatIn(int dir, const std::string& name, struct stat& info) {
   return fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool ListNames(int dir, std::vector<std::string>& names) {
+bool ListNames(int dir, std::vector<std::string>& names, std::vector<unsigned char>* kinds) {
   // A descriptor of its own, so that reading leaves no position behind on dir.
   int own = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (own < 0) return false;
@@ -119,7 +118,9 @@ bool ListNames(int dir, std::vector<std::string>& names) {
   errno = 0;
   while (dirent* e = readdir(listing)) {
     const std::string_view name = e->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+    if (kinds) kinds->push_back(e->d_type);
     errno = 0;
   }
   const int failure = errno;

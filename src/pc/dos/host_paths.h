@@ -57,8 +57,11 @@ HostFd OpenRegularFileIn(int dir, const std::string& name, bool write);
 // lstat of name in dir.
 bool StatIn(int dir, const std::string& name, struct stat& info);
 
-// Every name in dir but "." and "..", in no order; false with errno set when it cannot be read.
-bool ListNames(int dir, std::vector<std::string>& names);
+// Every name in dir but "." and "..", in no order, and when kinds is given the kind of each as the
+// directory tells it (DT_REG, DT_DIR, DT_LNK, ..., DT_UNKNOWN); false with errno set when it
+// cannot be read.
+bool ListNames(int dir, std::vector<std::string>& names,
+               std::vector<unsigned char>* kinds = nullptr);
 
 // The DOS error a failed host call means. Errors that say the disk itself failed are not among
 // them: see IsDiskFailure.

@@ -112,6 +112,9 @@ class Medium {
   virtual DosResult<MediumSpace> Space() = 0;
   // The bytes the medium's files take up.
   virtual uint64_t BytesInUse() = 0;
+  // A DOS call begins on the medium: what the medium kept for the length of one call is read
+  // afresh.
+  virtual void BeginCall() {}
 };
 
 }  // namespace pc

@@ -59,8 +59,10 @@ struct StagedView::Cursor {
   std::optional<HostPath> host;
   // The host names down to it as the commit leaves them.
   HostPath named;
-  // Its host directory, open, and what fstat says of it.
-  HostFd fd;
+  // Its host directory, open (the root's own descriptor for the root, else owned), and what
+  // fstat says of it.
+  int fd = -1;
+  HostFd owned;
   struct stat info {};
   // Its host listing once Positions read it.
   const HostListings::Listing* listing = nullptr;
@@ -96,6 +98,7 @@ void StagedView::StartAgain() {
   tree_->origin = HostPath{};
   removals_.clear();
   leaving_.clear();
+  rootInfo_.reset();
   for (auto& [path, content] : open) {
     try {
       DosResult<Cursor> dir = Walk(ParentOf(path), true);
@@ -149,16 +152,20 @@ StagedView::Cursor StagedView::RootCursor() {
   Cursor root;
   root.node = tree_.get();
   root.host = HostPath{};
-  if (root_.fd() >= 0) {
-    root.fd = HostFd(fcntl(root_.fd(), F_DUPFD_CLOEXEC, 0));
-    if (root.fd.valid() && fstat(root.fd.get(), &root.info) != 0) root.fd = HostFd();
+  if (root_.fd() < 0) return root;
+  if (!rootInfo_) {
+    struct stat info;
+    if (fstat(root_.fd(), &info) != 0) return root;
+    rootInfo_ = info;
   }
+  root.fd = root_.fd();
+  root.info = *rootInfo_;
   return root;
 }
 
 DosResult<StagedView::Cursor> StagedView::Walk(const DosPath& path, bool materialize) {
   Cursor dir = RootCursor();
-  if (!dir.fd.valid()) return DosError::PathNotFound;
+  if (dir.fd < 0) return DosError::PathNotFound;
   for (const std::string& name : path) {
     std::optional<Child> child = StepInto(dir, name, materialize);
     if (!child || !child->directory) return DosError::PathNotFound;
@@ -179,26 +186,27 @@ std::optional<StagedView::Child> StagedView::StepInto(Cursor& dir, const std::st
       return Child{dosName, node, node->origin, node->hostName, node->directory, std::nullopt};
     }
   }
-  if (!dir.host || !dir.fd.valid()) return std::nullopt;
-  const HostListings::Listing* listing = root_.listings().Of(dir.fd.get(), dir.info);
+  if (!dir.host || dir.fd < 0) return std::nullopt;
+  const HostListings::Listing* listing = root_.listings().Of(dir.fd, dir.info);
   if (!listing) {
     if (IsDiskFailure(errno)) throw HostDiskFailure{DiskArea::Directory, false};
     return std::nullopt;
   }
-  std::optional<HostEntry> entry = root_.listings().Lookup(dir.fd.get(), *listing, dosName);
+  std::optional<HostEntry> entry = root_.listings().Lookup(dir.fd, *listing, dosName);
   if (!entry) return std::nullopt;
-  Child child{dosName,          nullptr, ChildPath(*dir.host, entry->hostName), entry->hostName,
-              S_ISDIR(entry->info.st_mode), entry->info};
+  Child child{dosName,          nullptr,          ChildPath(*dir.host, entry->hostName),
+              entry->hostName,  entry->directory, entry->info};
   if (materialize && dir.node) {
     auto node = std::make_unique<ViewNode>();
     node->directory = child.directory;
     node->hostName = entry->hostName;
     node->origin = child.host;
     // A file already open keeps its one content.
-    if (!node->directory) {
-      node->content = OpenContent(*child.host, entry->info);
-      if (node->content) node->content->attached = true;
-    }
+    if (!node->directory && !unnamed_.empty())
+      if (std::optional<struct stat> info = InfoOf(dir, child)) {
+        node->content = OpenContent(*child.host, *info);
+        if (node->content) node->content->attached = true;
+      }
     child.node = node.get();
     dir.node->children.emplace(dosName, std::move(node));
     ++dir.node->version;
@@ -212,12 +220,13 @@ std::optional<StagedView::Cursor> StagedView::Descend(const Cursor& dir, const C
   next.host = child.host;
   next.named = ChildPath(dir.named, child.hostName);
   if (!child.host) return next;
-  if (dir.host && dir.fd.valid() && IsChildOf(*child.host, *dir.host))
-    next.fd = HostFd(openat(dir.fd.get(), child.host->back().c_str(), kDirectoryFlags));
+  if (dir.host && dir.fd >= 0 && IsChildOf(*child.host, *dir.host))
+    next.owned = HostFd(openat(dir.fd, child.host->back().c_str(), kDirectoryFlags));
   else
-    next.fd = OpenDirectoryBeneath(root_.fd(), *child.host);
+    next.owned = OpenDirectoryBeneath(root_.fd(), *child.host);
+  next.fd = next.owned.get();
   // A directory that has gone, or that a link has taken the place of, leads nowhere.
-  if (!next.fd.valid() || fstat(next.fd.get(), &next.info) != 0) {
+  if (next.fd < 0 || fstat(next.fd, &next.info) != 0) {
     if (IsDiskFailure(errno)) throw HostDiskFailure{DiskArea::Directory, false};
     return std::nullopt;
   }
@@ -237,8 +246,8 @@ std::optional<struct stat> StagedView::InfoOf(const Cursor& dir, const Child& ch
     return info;
   }
   bool found;
-  if (dir.host && dir.fd.valid() && IsChildOf(*child.host, *dir.host)) {
-    found = StatIn(dir.fd.get(), child.host->back(), info);
+  if (dir.host && dir.fd >= 0 && IsChildOf(*child.host, *dir.host)) {
+    found = StatIn(dir.fd, child.host->back(), info);
   } else {
     HostFd parent = OpenDirectoryBeneath(root_.fd(), ParentOf(*child.host));
     found = parent.valid() && StatIn(parent.get(), child.host->back(), info);
@@ -247,6 +256,9 @@ std::optional<struct stat> StagedView::InfoOf(const Cursor& dir, const Child& ch
     if (IsDiskFailure(errno)) throw HostDiskFailure{DiskArea::Directory, false};
     return std::nullopt;
   }
+  // An entry of another kind in its place since the directory was listed is not this one.
+  if (S_ISDIR(info.st_mode) != child.directory || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
+    return std::nullopt;
   return info;
 }
 
@@ -255,10 +267,12 @@ DosResult<std::shared_ptr<FileContent>> StagedView::ContentOf(const Cursor& dir,
   if (child.node && child.node->content) return child.node->content;
   if (!child.host) return DosError::AccessDenied;
   std::shared_ptr<FileContent> content;
-  if (std::optional<struct stat> info = InfoOf(dir, child)) content = OpenContent(*child.host, *info);
+  if (unnamed_.count(JoinHostPath(*child.host)))
+    if (std::optional<struct stat> info = InfoOf(dir, child))
+      content = OpenContent(*child.host, *info);
   if (!content) {
     HostFd other;
-    int parent = dir.fd.get();
+    int parent = dir.fd;
     if (!dir.host || !IsChildOf(*child.host, *dir.host)) {
       other = OpenDirectoryBeneath(root_.fd(), ParentOf(*child.host));
       parent = other.get();
@@ -279,7 +293,7 @@ DosResult<std::shared_ptr<FileContent>> StagedView::ContentOf(const Cursor& dir,
 bool StagedView::OnStageDevice(const Cursor& dir) const {
   // Only what is on the drive's own file system can reach its place through the stage by a
   // rename; a directory the run made is where its parent is.
-  return !dir.fd.valid() || dir.info.st_dev == root_.device();
+  return dir.fd < 0 || dir.info.st_dev == root_.device();
 }
 
 DosResult<StagedView::Placement> StagedView::PlacementFor(const Cursor& dir,
@@ -292,11 +306,11 @@ DosResult<StagedView::Placement> StagedView::PlacementFor(const Cursor& dir,
     // the user's spelling of the name stays.
     return Placement{hostName, !directory && !hasOrigin};
   }
-  if (dir.host && dir.fd.valid()) {
+  if (dir.host && dir.fd >= 0) {
     // An entry DOS cannot see (a link, a device) may stand under the new name: it is never
     // replaced. What stands there and the commit takes away first is no obstacle.
     struct stat info;
-    if (StatIn(dir.fd.get(), dosName, info) &&
+    if (StatIn(dir.fd, dosName, info) &&
         !leaving_.count(JoinHostPath(ChildPath(*dir.host, dosName))))
       return DosError::AccessDenied;
   }
@@ -334,8 +348,8 @@ void StagedView::Drop(ViewNode& dir, const std::string& dosName) {
 
 size_t StagedView::Positions(Cursor& dir) {
   dir.listing = nullptr;
-  if (dir.host && dir.fd.valid()) {
-    dir.listing = root_.listings().Of(dir.fd.get(), dir.info);
+  if (dir.host && dir.fd >= 0) {
+    dir.listing = root_.listings().Of(dir.fd, dir.info);
     if (!dir.listing && IsDiskFailure(errno)) throw HostDiskFailure{DiskArea::Directory, false};
   }
   if (!dir.node) return dir.listing ? dir.listing->inOrder.size() : 0;
@@ -378,16 +392,16 @@ std::optional<StagedView::Child> StagedView::EntryAt(Cursor& dir, size_t positio
     hostIndex = listed.hostIndex;
   }
   std::optional<HostEntry> entry =
-      root_.listings().VisibleAt(dir.fd.get(), *dir.listing, hostIndex);
+      root_.listings().VisibleAt(dir.fd, *dir.listing, hostIndex);
   if (!entry) return std::nullopt;
-  return Child{entry->dosName, nullptr, ChildPath(*dir.host, entry->hostName), entry->hostName,
-               bool(S_ISDIR(entry->info.st_mode)), entry->info};
+  return Child{entry->dosName,  nullptr,          ChildPath(*dir.host, entry->hostName),
+               entry->hostName, entry->directory, entry->info};
 }
 
 DosResult<MediumEntry> StagedView::Stat(const DosPath& path) {
   if (path.empty()) {
     Cursor root = RootCursor();
-    if (!root.fd.valid()) return DosError::PathNotFound;
+    if (root.fd < 0) return DosError::PathNotFound;
     return ToMediumEntry("", root.info);
   }
   DosResult<Cursor> dir = Walk(ParentOf(path), false);
@@ -522,7 +536,7 @@ DosStatus StagedView::RemoveDirectory(const DosPath& path) {
     // What DOS cannot see in it (other names, links) keeps it on the host: the commit could not
     // remove it.
     std::vector<std::string> names;
-    if (!ListNames(inner->fd.get(), names))
+    if (!ListNames(inner->fd, names))
       return HostError(DosError::AccessDenied, DiskArea::Directory, false);
     for (const std::string& name : names)
       if (!leaving_.count(JoinHostPath(ChildPath(*inner->host, name)))) return DosError::AccessDenied;
@@ -554,14 +568,14 @@ DosStatus StagedView::SetReadOnly(const DosPath& path, bool readOnly) {
 
 uint64_t StagedView::BytesInUse() {
   Cursor root = RootCursor();
-  if (!root.fd.valid()) return 0;
+  if (root.fd < 0) return 0;
   std::set<std::pair<dev_t, ino_t>> seen;
   return BytesBelow(root, seen);
 }
 
 uint64_t StagedView::BytesBelow(Cursor& dir, std::set<std::pair<dev_t, ino_t>>& seen) {
   // A directory mounted inside itself must not make the walk endless.
-  if (dir.fd.valid() && !seen.insert({dir.info.st_dev, dir.info.st_ino}).second) return 0;
+  if (dir.fd >= 0 && !seen.insert({dir.info.st_dev, dir.info.st_ino}).second) return 0;
   uint64_t total = 0;
   const size_t positions = Positions(dir);
   for (size_t i = 0; i < positions; ++i) {
@@ -585,7 +599,7 @@ std::optional<HostPath> StagedView::HostDirectoryOf(const DosPath& path) {
 
 bool StagedView::Reaches(const DosPath& path, dev_t device, ino_t inode) {
   DosResult<Cursor> dir = Walk(path, false);
-  return dir.ok() && dir->fd.valid() && dir->info.st_dev == device && dir->info.st_ino == inode;
+  return dir.ok() && dir->fd >= 0 && dir->info.st_dev == device && dir->info.st_ino == inode;
 }
 
 }  // namespace pc

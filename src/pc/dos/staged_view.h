@@ -98,6 +98,8 @@ class StagedView {
   DosStatus RemoveDirectory(const DosPath& path);
   DosStatus SetReadOnly(const DosPath& path, bool readOnly);
   uint64_t BytesInUse();
+  // A DOS call begins: the root directory's times, kept for one call, are asked again.
+  void BeginCall() { rootInfo_.reset(); }
   // The host directory path leads to (where the run found it, or where the commit will make it),
   // as host names below the root; none when path leads to no directory.
   std::optional<HostPath> HostDirectoryOf(const DosPath& path);
@@ -161,6 +163,7 @@ class StagedView {
   std::map<std::string, std::weak_ptr<FileContent>> unnamed_;
   std::vector<std::weak_ptr<FileContent>> contents_;
   size_t contentsPruned_ = 0;
+  std::optional<struct stat> rootInfo_;
 };
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include "host/exit_status.h"
 #include "host/screen_dump.h"
 #include "host/script_player.h"
+#include "host/terminal_restore.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/host_root.h"
 #include "pc/dos/kernel.h"
@@ -82,6 +83,12 @@ int RunProgram(const HostOptions& options, const ProgramEntry& entry, Frontend& 
     throw;
   }
   finish();
+  // A signal that came as the program was ending stops the run all the same: its exit status
+  // always means nothing was saved.
+  if (ended && terminal_restore::PendingSignal()) {
+    ended = false;
+    status = kSignalStatusBase + terminal_restore::PendingSignal();
+  }
   if (!ended) {
     machine.dos().files().DropChanges();
     return status;

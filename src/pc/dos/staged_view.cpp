@@ -281,6 +281,10 @@ DosResult<std::shared_ptr<FileContent>> StagedView::ContentOf(const Cursor& dir,
     HostFd file = OpenRegularFileIn(parent, child.host->back(), false);
     if (!file.valid()) return HostError(DosError::AccessDenied, DiskArea::Directory, false);
     content = NewContent(std::move(file));
+    if (unnamed_.size() >= 2 * unnamedPruned_ + 16) {
+      std::erase_if(unnamed_, [](const auto& kept) { return kept.second.expired(); });
+      unnamedPruned_ = unnamed_.size();
+    }
     unnamed_[JoinHostPath(*child.host)] = content;
   }
   if (child.node) {

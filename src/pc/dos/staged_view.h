@@ -161,6 +161,7 @@ class StagedView {
   // Contents open on host files that no node holds, by joined host path, so that every handle on
   // one file shares one content.
   std::map<std::string, std::weak_ptr<FileContent>> unnamed_;
+  size_t unnamedPruned_ = 0;
   std::vector<std::weak_ptr<FileContent>> contents_;
   size_t contentsPruned_ = 0;
   std::optional<struct stat> rootInfo_;

@@ -254,5 +254,33 @@ TEST(DosMedia, HostSeesDrivesAndMediaAndAChangeIsSeenAtOnce) {
   EXPECT_EQ(dos.FindAll("A:*.*", 0x08), (std::vector<std::string>{"TWO"}));
 }
 
+TEST(DosCriticalErrors, AHostFileThatFailsToReadIsTheCriticalErrorGeneralFailure) {
+  // The host's own memory file fails every read of an address it does not map with EIO: a real
+  // disk failure, as a medium meets it, without a failing disk.
+  if (!std::filesystem::is_regular_file("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+  TempDir c;
+  MachineConfig config;
+  config.drives.push_back(Diskette('A', {Disk("/proc/self", "PROC", true)}));
+  config.drives.push_back(Fixed('C', c.path()));
+  config.startDrive = 'C';
+  Dos dos(config);
+  Handler h;
+  h.answer = [](Regs& r) { r.setAl(3); };
+  h.Install(dos.machine());
+  uint16_t file = dos.Open("A:\\MEM", 0);
+  Regs r;
+  r.bx = file;
+  r.cx = 16;
+  r.ds = fstest::kBufferSegment;
+  r = dos.Call(0x3F, r);
+  EXPECT_TRUE(r.carry());
+  EXPECT_EQ(r.ax, kFailOnInt24);
+  ASSERT_EQ(h.calls.size(), 1u);
+  // Read, data area, fail allowed; drive A:, general failure.
+  EXPECT_EQ(h.calls[0].ah() & 0x07, 0x06);
+  EXPECT_EQ(h.calls[0].al(), 0);
+  EXPECT_EQ(h.calls[0].di, 0x0C);
+}
+
 }  // namespace
 }  // namespace pc

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fat_image_builder.h"
 #include "support/temp_dir.h"
 #include "tmux_pane.h"
 
@@ -79,14 +84,19 @@ class SampleInstall {
   // Where a {screen} item of a key script can write.
   std::string ScreenFile(const std::string& name) const { return (tmp.path() / name).string(); }
 
-  // Runs instmenu headless with keys as its key script, further host options, and the program's
-  // own arguments.
-  CommandResult Run(const std::string& keys, const std::vector<std::string>& options = {},
-                    const std::vector<std::string>& programArguments = {}) {
+  // The command line of a headless instmenu run with keys as its key script, further host
+  // options, and the program's own arguments.
+  std::vector<std::string> Command(const std::string& keys,
+                                   const std::vector<std::string>& options = {},
+                                   const std::vector<std::string>& programArguments = {}) const {
     std::vector<std::string> argv = {INSTMENU_PATH, "-A"};
-    for (int i = 0; i < kSampleDiskettes; ++i)
-      argv.push_back(std::string(i == 0 && writableFirstDisk ? "+" : "") + kSampleLabels[i] + "=" +
-                     Disk(i).string());
+    for (int i = 0; i < kSampleDiskettes; ++i) {
+      if (images_)
+        argv.push_back(Image(i).string());
+      else
+        argv.push_back(std::string(i == 0 && writableFirstDisk ? "+" : "") + kSampleLabels[i] +
+                       "=" + Disk(i).string());
+    }
     argv.insert(argv.end(), {"-C", C().string(), "--headless", "--keys", keys, "--screen",
                              ScreenFile("last-screen.txt")});
     argv.insert(argv.end(), options.begin(), options.end());
@@ -94,8 +104,35 @@ class SampleInstall {
       argv.push_back("--");
       argv.insert(argv.end(), programArguments.begin(), programArguments.end());
     }
-    return RunCommand(argv);
+    return argv;
   }
+
+  // Runs instmenu headless (see Command).
+  CommandResult Run(const std::string& keys, const std::vector<std::string>& options = {},
+                    const std::vector<std::string>& programArguments = {}) {
+    return RunCommand(Command(keys, options, programArguments));
+  }
+
+  // From now on the diskettes are FAT image files, each made from its directory as it is now
+  // (labels, files and their times, formatted by mkfs.fat and filled by mcopy, as users make
+  // them), in a directory of their own.
+  void UseImages() {
+    std::filesystem::create_directory(Image(0).parent_path());
+    for (int i = 0; i < kSampleDiskettes; ++i) {
+      testsupport::FatImageBuilder image(Image(i), kDisketteKilobytes);
+      image.SetLabel(kSampleLabels[i]);
+      std::map<std::string, std::filesystem::path> files;
+      for (const auto& entry : std::filesystem::directory_iterator(Disk(i)))
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = entry.path();
+      for (const auto& [name, file] : files)
+        image.AddFile(name, ReadHostFile(file), time_t(ModificationTime(file)));
+    }
+    images_ = true;
+  }
+  std::filesystem::path Image(int i) const {
+    return tmp.path() / "images" / (DiskName(i) + ".img");
+  }
+  static constexpr uint32_t kDisketteKilobytes = 1440;
 
   std::string LastScreen() const { return ReadHostFile(ScreenFile("last-screen.txt")); }
 
@@ -104,7 +141,27 @@ class SampleInstall {
   std::string Screen(const std::string& name) const { return ReadHostFile(ScreenFile(name)); }
 
   testsupport::TempDir tmp;
+
+ private:
+  bool images_ = false;
 };
+
+// The shipped complete first installation, as a --keys argument.
+inline std::string FirstInstallScript() {
+  return "@" + (std::filesystem::path(SAMPLE_DIR) / "keys" / "first-install.keys").string();
+}
+// Its lines, one answer each (see the sample's README).
+inline std::vector<std::string> FirstInstallLines() {
+  std::ifstream in(std::filesystem::path(SAMPLE_DIR) / "keys" / "first-install.keys");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+inline std::string JoinedKeys(const std::vector<std::string>& lines) {
+  std::string keys;
+  for (const std::string& line : lines) keys += line;
+  return keys;
+}
 
 // A file an installation puts below C:\ZOLT, by the diskette (0 for the first) and name it
 // comes from.
@@ -172,6 +229,126 @@ inline std::map<std::string, std::string> TreeState(const std::filesystem::path&
     entries[std::filesystem::relative(it->path(), dir).generic_string()] = state;
   }
   return entries;
+}
+
+// What a tree holds, without times or permissions: each entry below dir by its relative path,
+// as its kind and its bytes (a link as its target). Files a run writes itself get the time of
+// the run, so two runs that did the same agree on this and not on TreeState.
+inline std::map<std::string, std::string> TreeContent(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> entries;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    const std::string name = std::filesystem::relative(it->path(), dir).generic_string();
+    if (it->is_symlink(error))
+      entries[name] = "link " + std::filesystem::read_symlink(it->path(), error).string();
+    else if (it->is_directory(error))
+      entries[name] = "directory";
+    else if (it->is_regular_file(error))
+      entries[name] = "file " + ReadHostFile(it->path());
+    else
+      entries[name] = "other";
+  }
+  return entries;
+}
+
+// The exit status (128 + the signal that ended it), standard output and standard error of a
+// command run without a shell.
+struct CapturedRun {
+  int status = -1;
+  std::string output;
+  std::string errors;
+};
+
+// A command started without a shell, its standard input empty and both its output streams
+// kept. The pipes are close-on-exec, so a command another thread starts meanwhile does not
+// hold them open: tests start many at once.
+class Started {
+ public:
+  explicit Started(const std::vector<std::string>& argv) {
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    if (pipe2(err, O_CLOEXEC) != 0) {
+      close(out[0]);
+      close(out[1]);
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+  ~Started() {
+    if (pid_ > 0) Wait();
+    CloseStreams();
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // Reads both streams to their end and waits for the command to end.
+  CapturedRun Wait() {
+    CapturedRun result;
+    struct pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    std::string* texts[2] = {&result.output, &result.errors};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+        if (got > 0) {
+          texts[i]->append(buffer, size_t(got));
+        } else if (got == 0 || errno != EINTR) {
+          close(fds[i].fd);
+          fds[i].fd = -1;
+        }
+      }
+    }
+    out_ = err_ = -1;
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) {
+      if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+    }
+    pid_ = -1;
+    return result;
+  }
+
+ private:
+  void CloseStreams() {
+    if (out_ >= 0) close(out_);
+    if (err_ >= 0) close(err_);
+    out_ = err_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+};
+
+inline CapturedRun RunCapturing(const std::vector<std::string>& argv) {
+  return Started(argv).Wait();
+}
+
+// Whether a run's standard error holds a sanitizer's report: a crash whatever the exit status.
+inline bool SanitizerReported(const std::string& errors) {
+  return errors.find("Sanitizer") != std::string::npos ||
+         errors.find("runtime error:") != std::string::npos;
 }
 
 // Where a run keeps the changes it has not saved yet, below its drive's directory.

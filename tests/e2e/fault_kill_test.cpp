@@ -1,0 +1,201 @@
+// SIGKILL at every host change of a first installation, with the real instmenu on the sample,
+// headless. strace counts the host calls that change files (writes, renames, deletions, new
+// directories, truncations) in an unbroken run, then kills a run just before each one of them in
+// turn. Whatever the moment, no name the user can see holds a torn file, and the next start puts
+// drive C: back to one of the two whole states: as before the run, or as the unbroken run left
+// it. From the first, the installation can simply be run again.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "install_fixture.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The host calls that change a drive: file data, names, directories and sizes.
+const std::vector<std::string> kChangingCalls = {"write",    "pwrite64", "renameat", "renameat2",
+                                                 "unlinkat", "mkdirat",  "ftruncate"};
+// LeakSanitizer cannot run under ptrace.
+constexpr const char* kTracedSanitizer = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
+constexpr int kKilled = 128 + SIGKILL;
+constexpr int kKeysUsedUp = 3;
+constexpr const char* kFinishedLine = "finished saving the changes of an interrupted run";
+constexpr const char* kDroppedLine = "dropped the unsaved changes of an interrupted run";
+constexpr unsigned kMaxThreads = 12;
+
+bool StraceAvailable() {
+  return RunCapturing({"strace", "-V"}).status == 0;
+}
+
+std::vector<std::string> Traced(const std::vector<std::string>& straceOptions,
+                                const std::vector<std::string>& command) {
+  std::vector<std::string> argv = {"env", kTracedSanitizer, "strace", "-f", "-qq"};
+  argv.insert(argv.end(), straceOptions.begin(), straceOptions.end());
+  argv.insert(argv.end(), command.begin(), command.end());
+  return argv;
+}
+
+// How often each call was made in a trace, by its name, whichever process made it: strace
+// counts a call's occurrences for its injections the same way.
+std::map<std::string, int> CallCounts(const std::string& trace) {
+  std::map<std::string, int> counts;
+  static const std::regex call("^\\d+ +([a-z0-9_]+)\\(");
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, call)) ++counts[match[1]];
+  }
+  return counts;
+}
+
+struct KillPoint {
+  std::string call;
+  int occurrence;
+};
+
+std::string Describe(const KillPoint& point) {
+  return point.call + " #" + std::to_string(point.occurrence);
+}
+
+// The regular files of a tree outside the stage, with their bytes.
+std::map<std::string, std::string> VisibleFiles(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& [name, state] : TreeContent(dir))
+    if (name.rfind(kStagingDirectory, 0) != 0 && state.rfind("file ", 0) == 0) files[name] = state;
+  return files;
+}
+
+// What one kill showed, checked in the thread that made it and reported from the main one.
+struct Outcome {
+  KillPoint point;
+  bool killed = false;
+  bool recoveredToBefore = false;
+  std::vector<std::string> failures;
+};
+
+void CheckKill(const KillPoint& point, const std::map<std::string, std::string>& before,
+               const std::map<std::string, std::string>& installed, Outcome& outcome) {
+  auto fail = [&](const std::string& what) { outcome.failures.push_back(what); };
+  SampleInstall run;
+  if (TreeContent(run.C()) != before) fail("the fresh C: differs from the reference's");
+
+  const CapturedRun killed = RunCapturing(
+      Traced({"-o", "/dev/null", "-e", "trace=" + point.call, "-e",
+              "inject=" + point.call + ":signal=KILL:when=" + std::to_string(point.occurrence)},
+             run.Command(FirstInstallScript())));
+  outcome.killed = killed.status == kKilled;
+  // A point past the run's last such call lets it end as the unbroken run did.
+  if (killed.status != kKilled && killed.status != 0)
+    fail("the killed run ended with status " + std::to_string(killed.status) + "\n" +
+         killed.errors);
+
+  // No name holds anything but one of its two whole states.
+  const std::map<std::string, std::string> left = VisibleFiles(run.C());
+  for (const auto& [name, state] : left) {
+    const auto was = before.find(name);
+    const auto will = installed.find(name);
+    if (!(was != before.end() && was->second == state) &&
+        !(will != installed.end() && will->second == state))
+      fail("torn or stray file after the kill: " + name);
+  }
+  if (!fs::is_regular_file(run.C() / "CONFIG.SYS")) fail("no CONFIG.SYS after the kill");
+
+  // The next start recovers before the program runs; it needs a key at once and saves nothing.
+  const CapturedRun next = RunCapturing(run.Command(""));
+  if (next.status != kKeysUsedUp)
+    fail("the next start ended with status " + std::to_string(next.status) + "\n" + next.errors);
+  const std::map<std::string, std::string> recovered = TreeContent(run.C());
+  const bool isBefore = recovered == before;
+  const bool isInstalled = recovered == installed;
+  if (!isBefore && !isInstalled) {
+    std::string names;
+    for (const auto& [name, state] : recovered) names += "\n  " + name;
+    fail("C: after recovery is neither as before nor as installed:" + names);
+  }
+  if (fs::exists(run.C() / kStagingDirectory)) fail("a stage is left after recovery");
+  // The recovery says what it did, and did what it says.
+  const bool finished = next.errors.find(kFinishedLine) != std::string::npos;
+  const bool dropped = next.errors.find(kDroppedLine) != std::string::npos;
+  if (finished && !isInstalled)
+    fail("recovery said it finished the commit, but C: is not installed");
+  if (dropped && !isBefore) fail("recovery said it dropped the changes, but C: is not as before");
+  if (finished && dropped) fail("recovery said it both finished and dropped");
+  if (SanitizerReported(next.errors)) fail("sanitizer report in the next start:\n" + next.errors);
+
+  outcome.recoveredToBefore = isBefore && !isInstalled;
+  if (!outcome.recoveredToBefore) return;
+  // Nothing of the broken run stands in the way of doing it again.
+  const CapturedRun again = RunCapturing(run.Command(FirstInstallScript()));
+  if (again.status != 0)
+    fail("the installation run again ended with status " + std::to_string(again.status));
+  if (TreeContent(run.C()) != installed) fail("the installation run again left another tree");
+}
+
+TEST(KillAtEveryHostChange, LeavesNoTornNameAndTheNextStartRecoversOneWholeState) {
+  if (!StraceAvailable()) GTEST_SKIP() << "strace is not installed";
+
+  // The unbroken run: the reference states and the calls to kill at.
+  SampleInstall reference;
+  const std::map<std::string, std::string> before = TreeContent(reference.C());
+  const fs::path trace = reference.tmp.path() / "trace";
+  std::string calls = "trace=";
+  for (const std::string& call : kChangingCalls) calls += (calls.back() == '=' ? "" : ",") + call;
+  const CapturedRun unbroken = RunCapturing(
+      Traced({"-o", trace.string(), "-e", calls}, reference.Command(FirstInstallScript())));
+  ASSERT_EQ(unbroken.status, 0) << unbroken.errors << reference.LastScreen();
+  ExpectInstalledTree(reference, kFirstInstallFiles);
+  const std::map<std::string, std::string> installed = TreeContent(reference.C());
+
+  const std::map<std::string, int> counts = CallCounts(ReadHostFile(trace));
+  std::vector<KillPoint> points;
+  for (const auto& [call, count] : counts)
+    for (int n = 1; n <= count; ++n) points.push_back({call, n});
+  // Renames and new directories are the commit itself: without them the test would miss it.
+  ASSERT_GT(counts.count("renameat") + counts.count("renameat2"), 0u);
+  ASSERT_GT(counts.count("mkdirat"), 0u);
+
+  std::vector<Outcome> outcomes(points.size());
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> threads;
+  const unsigned threadCount =
+      std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
+  for (unsigned t = 0; t < threadCount; ++t)
+    threads.emplace_back([&] {
+      for (size_t i; (i = next++) < points.size();) {
+        outcomes[i].point = points[i];
+        CheckKill(points[i], before, installed, outcomes[i]);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+
+  size_t killed = 0, toBefore = 0;
+  for (const Outcome& outcome : outcomes) {
+    killed += outcome.killed;
+    toBefore += outcome.recoveredToBefore;
+    for (const std::string& failure : outcome.failures)
+      ADD_FAILURE() << "kill at " << Describe(outcome.point) << ": " << failure;
+  }
+  // The run is the same every time, so each counted call is reached again; a run never killed
+  // would make every check above vacuous.
+  EXPECT_EQ(killed, points.size());
+  std::cout << "kill points: " << points.size() << " (" << killed << " killed; " << toBefore
+            << " recovered to the state before the run, " << points.size() - toBefore
+            << " to the installed one)\n";
+  RecordProperty("kill_points", int(points.size()));
+}
+
+}  // namespace
+}  // namespace e2e

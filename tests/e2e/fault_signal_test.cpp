@@ -1,6 +1,9 @@
-// Termination signals in the middle of a copy, with the real instmenu in a terminal and headless:
-// the run stops at the copy's next piece, saves none of its changes (drive C: is as it was before
-// the run, without a trace of it), gives the terminal back and ends with the signal.
+// Termination signals in the middle of a copy, with the real instmenu in a terminal and headless,
+// and in a terminal at a spread of other moments (waiting at the welcome screen, at the main menu
+// with the destination directory made, a quarter into a large copy, waiting for the second
+// diskette with the first one's files copied): the run stops where it stands, saves none of its
+// changes (drive C: is as it was before the run, without a trace of it), gives the terminal back
+// and ends with the signal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +14,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,22 @@ bool CopyStarted(const SampleInstall& run) {
   return StagedFileLargerThan(run.C(), kCopyUnderWay);
 }
 
+// instmenu in a terminal on run's drives, with keys as its key script. The pane tells afterwards
+// whether the terminal's settings came back and the exit status; the process id is in pidFile.
+std::unique_ptr<TmuxPane> StartInTerminal(const SampleInstall& run, const std::string& keys,
+                                          const fs::path& pidFile) {
+  std::string command = "sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + ShellQuote(pidFile.string()) +
+                        " " + ShellQuote(INSTMENU_PATH) + " -A";
+  for (int i = 0; i < kSampleDiskettes; ++i)
+    command += " " + ShellQuote(std::string(kSampleLabels[i]) + "=" + run.Disk(i).string());
+  command += " -C " + ShellQuote(run.C().string()) + " --keys " + ShellQuote(keys);
+  return std::make_unique<TmuxPane>(
+      run.tmp.path(), kPaneColumns, kPaneRows,
+      "export TERM=tmux-256color LC_ALL=C.UTF-8; before=$(stty -g); " + command +
+          "; status=$?; if [ \"$before\" = \"$(stty -g)\" ]; then echo '" + kRestored +
+          "'; fi; echo \"exit=$status\"");
+}
+
 TEST(SignalsDuringACopy, StopTheRunWithNoPartialFileAndTheTerminalBack) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
@@ -50,15 +70,8 @@ TEST(SignalsDuringACopy, StopTheRunWithNoPartialFileAndTheTerminalBack) {
     SlowFirstCopy(run);
     const std::map<std::string, std::string> before = TreeState(run.C());
     const fs::path pidFile = run.tmp.path() / "pid";
-    std::string command = "sh -c 'echo $$ > \"$0\"; exec \"$@\"' " + ShellQuote(pidFile.string()) +
-                          " " + ShellQuote(INSTMENU_PATH) + " -A";
-    for (int i = 0; i < kSampleDiskettes; ++i)
-      command += " " + ShellQuote(std::string(kSampleLabels[i]) + "=" + run.Disk(i).string());
-    command += " -C " + ShellQuote(run.C().string()) + " --keys " + ShellQuote(kToTheCopy);
-    TmuxPane pane(run.tmp.path(), kPaneColumns, kPaneRows,
-                  "export TERM=tmux-256color LC_ALL=C.UTF-8; before=$(stty -g); " + command +
-                      "; status=$?; if [ \"$before\" = \"$(stty -g)\" ]; then echo '" + kRestored +
-                      "'; fi; echo \"exit=$status\"");
+    const std::unique_ptr<TmuxPane> terminal = StartInTerminal(run, kToTheCopy, pidFile);
+    const TmuxPane& pane = *terminal;
 
     // The signal comes once the copy has written part of the file.
     ASSERT_TRUE(pane.WaitFor([&](const std::string&) { return CopyStarted(run); }))
@@ -73,6 +86,99 @@ TEST(SignalsDuringACopy, StopTheRunWithNoPartialFileAndTheTerminalBack) {
     EXPECT_EQ(TreeState(run.C()), before);
   }
 }
+
+// Where a terminal run stands when the signal comes.
+enum class Moment { Welcome, MainMenu, QuarterCopied, SecondDisketteRequest };
+
+struct SignalCase {
+  Moment moment;
+  int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << "moment " << int(c.moment) << ", signal " << c.signal;
+}
+
+// The keys that bring the run to its moment; it then waits there for the keyboard (or copies).
+std::string KeysTo(Moment moment) {
+  switch (moment) {
+    case Moment::Welcome:
+      return "";
+    case Moment::MainMenu:
+      // Welcome, the three answers, the directory created, the answers confirmed.
+      return "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+    case Moment::QuarterCopied:
+    case Moment::SecondDisketteRequest:
+      return kToTheCopy;
+  }
+  return "";
+}
+
+class SignalsAtAnyMoment : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalsAtAnyMoment, SaveNothingAndGiveTheTerminalBack) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  const SignalCase& c = GetParam();
+  SampleInstall run;
+  if (c.moment == Moment::QuarterCopied) SlowFirstCopy(run);
+  const std::map<std::string, std::string> before = TreeState(run.C());
+  const fs::path pidFile = run.tmp.path() / "pid";
+  const std::unique_ptr<TmuxPane> terminal = StartInTerminal(run, KeysTo(c.moment), pidFile);
+  const TmuxPane& pane = *terminal;
+
+  const fs::path stage = run.C() / kStagingDirectory;
+  switch (c.moment) {
+    case Moment::Welcome:
+      ASSERT_TRUE(pane.WaitForText("Welcome to the ZOLT Installation")) << pane.Capture();
+      break;
+    case Moment::MainMenu:
+      ASSERT_TRUE(pane.WaitForText("Select the desired installation task.")) << pane.Capture();
+      // The directory and the program's settings file are made, out of DOS's sight.
+      ASSERT_TRUE(fs::is_directory(stage));
+      break;
+    case Moment::QuarterCopied:
+      ASSERT_TRUE(pane.WaitFor(
+          [&](const std::string&) { return StagedFileLargerThan(run.C(), kLargeSize / 4); },
+          std::chrono::seconds(60)))
+          << pane.Capture();
+      break;
+    case Moment::SecondDisketteRequest:
+      ASSERT_TRUE(pane.WaitForText("\"Program Disk 2\"")) << pane.Capture();
+      // Every file of the first diskette is staged.
+      ASSERT_TRUE(fs::is_directory(stage));
+      ASSERT_GE(std::distance(fs::directory_iterator(stage), fs::directory_iterator()), 4);
+      break;
+  }
+  ASSERT_EQ(pane.Format("#{alternate_on}"), "1");
+  ASSERT_EQ(kill(pid_t(std::stol(ReadHostFile(pidFile))), c.signal), 0);
+
+  ASSERT_TRUE(pane.WaitForText("exit=" + std::to_string(128 + c.signal))) << pane.Capture();
+  EXPECT_NE(pane.Capture().find(kRestored), std::string::npos) << pane.Capture();
+  EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
+  EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
+  EXPECT_EQ(TreeState(run.C()), before);
+}
+
+std::vector<SignalCase> EveryMomentAndSignal() {
+  std::vector<SignalCase> cases;
+  for (Moment moment :
+       {Moment::Welcome, Moment::MainMenu, Moment::QuarterCopied, Moment::SecondDisketteRequest})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) cases.push_back({moment, signal});
+  return cases;
+}
+
+std::string SignalCaseName(const testing::TestParamInfo<SignalCase>& info) {
+  static const char* const kMoments[] = {"AtTheWelcome", "AtTheMainMenu", "AQuarterIntoTheCopy",
+                                         "AtTheSecondDisketteRequest"};
+  const int signal = info.param.signal;
+  return std::string(kMoments[int(info.param.moment)]) + "_" +
+         (signal == SIGINT    ? "INT"
+          : signal == SIGTERM ? "TERM"
+                              : "HUP");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SignalsAtAnyMoment, testing::ValuesIn(EveryMomentAndSignal()),
+                         SignalCaseName);
 
 TEST(SignalsDuringACopy, StopAHeadlessRunWithNoPartialFile) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {

@@ -1,5 +1,6 @@
 #include "host/host_main.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -23,6 +24,10 @@ int HostMain(int argc, const char* const* argv, const ProgramEntry& entry) {
   std::cerr << parsed.error << std::flush;
   if (!parsed.options) return parsed.exitStatus;
   HostOptions& options = *parsed.options;
+  // DOS keeps local times: the host's time zone is read once, not again for every file time.
+  setenv("TZ", ":/etc/localtime", 0);
+  // A limit on file sizes is a full disk to DOS (a short write), not the end of the process.
+  signal(SIGXFSZ, SIG_IGN);
   // Before anything is drawn: a drive another run holds ends this one at once, unchanged.
   std::optional<HeldDrives> held = HoldWritableDrives(options.machine, std::cerr);
   if (!held) return kExitUsage;

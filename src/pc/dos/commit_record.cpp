@@ -412,7 +412,8 @@ bool RemoveStage(int root, int stage) {
   std::vector<std::string> names;
   ListNames(stage, names);
   for (const std::string& name : names)
-    if (IsStagedFileName(name) || name == kUnfinishedRecord) unlinkat(stage, name.c_str(), 0);
+    if (IsStagedFileName(name) || name == kUnfinishedRecord || name == kReserveFileName)
+      unlinkat(stage, name.c_str(), 0);
   // The record goes last: until then a start after a kill carries it out again, which finds
   // everything done.
   unlinkat(stage, kFirstPhaseRecord, 0);
@@ -437,6 +438,8 @@ CommitOutcome CarryOut(int root, Stage& stage, const CommitPlan& plan) {
     // The staged data and the stage's entries are on the disk before the record says to use them.
     if (!Sync(root, outcome.failure, "the drive")) return fail(false);
     const bool twoPhases = !plan.first.empty();
+    // The room kept for the record is the record's now.
+    stage.ReleaseReserve();
     if (!WriteRecord(stageFd, plan, twoPhases ? kFirstPhaseRecord : kSecondPhaseRecord,
                      outcome.failure))
       return fail(false);

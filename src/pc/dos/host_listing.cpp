@@ -61,6 +61,16 @@ std::optional<HostEntry> HostListings::Visible(int dir, const Named& named) {
   return entry;
 }
 
+bool HostListings::Names(const Listing& listing, const std::string& hostName) {
+  const std::optional<std::string> dosName = DosNameOfHostName(hostName);
+  if (!dosName) return false;
+  auto named = listing.byDosName.find(*dosName);
+  if (named == listing.byDosName.end()) return false;
+  for (size_t index : named->second)
+    if (listing.inOrder[index].hostName == hostName) return true;
+  return false;
+}
+
 std::optional<HostEntry> HostListings::Lookup(int dir, const Listing& listing,
                                               const std::string& dosName) {
   auto named = listing.byDosName.find(dosName);

@@ -57,6 +57,8 @@ class HostListings {
   std::optional<HostEntry> Lookup(int dir, const Listing& listing, const std::string& dosName);
   // The entry inOrder[index] stands for, when it is visible and the first of its DOS name.
   std::optional<HostEntry> VisibleAt(int dir, const Listing& listing, size_t index);
+  // Whether a listing has an entry of this host name, of whatever kind.
+  static bool Names(const Listing& listing, const std::string& hostName);
   // The entry named in dir, when DOS can see an entry of its kind.
   static std::optional<HostEntry> Visible(int dir, const Named& named);
 

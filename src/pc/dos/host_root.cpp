@@ -76,6 +76,10 @@ void HostRoot::Lock() {
 CommitResult HostRoot::Commit() {
   CommitResult result;
   if (fd_.get() < 0) return result;
+  if (!view_->Flush(result.failure)) {
+    result.ok = false;
+    return result;
+  }
   CommitPlan plan = PlanCommit(view_->tree(), view_->removals(), *stage_);
   if (plan.empty() && !stage_->made()) return result;
   CommitOutcome outcome = CarryOut(fd_.get(), *stage_, plan);

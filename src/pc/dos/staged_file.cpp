@@ -1,10 +1,14 @@
 #include "pc/dos/staged_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "pc/dos/critical_error.h"
 
@@ -14,6 +18,23 @@ namespace {
 
 constexpr mode_t kStageMode = 0700;
 constexpr mode_t kNewFileMode = 0666;
+// How much a file read through is read ahead, and how much writes one after the other gather.
+constexpr size_t kWindow = size_t(1) << 20;
+// Gathering starts only with room for this much on the host file system.
+constexpr uint64_t kGatherRoom = 2 * uint64_t(kWindow);
+// Room kept in the stage for the commit record, so that a run that fills the disk can still be
+// committed: this much to start with, and more for every file staged.
+constexpr off_t kReserveBase = 64 * 1024;
+constexpr off_t kReservePerFile = 128;
+
+// Whether the process may make a file reach end bytes (its limit on file sizes).
+bool WithinFileSizeLimit(uint64_t end) {
+  static const rlim_t limit = [] {
+    rlimit l{};
+    return getrlimit(RLIMIT_FSIZE, &l) == 0 ? l.rlim_cur : RLIM_INFINITY;
+  }();
+  return limit == RLIM_INFINITY || end <= uint64_t(limit);
+}
 
 }  // namespace
 
@@ -29,9 +50,38 @@ int Stage::fd() {
   return dir_.get();
 }
 
+bool Stage::Reserve(off_t size) {
+  if (size <= reserved_) return true;
+  if (!reserve_.valid()) {
+    reserve_ = HostFd(openat(dir_.get(), kReserveFileName,
+                             O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kStageMode));
+    if (!reserve_.valid()) return false;
+  }
+  // Where the file system cannot reserve blocks, the room is taken by writing zeros.
+  if (fallocate(reserve_.get(), 0, 0, size) != 0) {
+    if (errno != EOPNOTSUPP) return false;
+    static const char zeros[4096] = {};
+    for (off_t at = reserved_; at < size; at += off_t(sizeof zeros))
+      if (pwrite(reserve_.get(), zeros, std::min<size_t>(sizeof zeros, size_t(size - at)), at) < 0)
+        return false;
+  }
+  reserved_ = size;
+  return true;
+}
+
+void Stage::ReleaseReserve() {
+  reserve_ = HostFd();
+  reserved_ = 0;
+  if (dir_.valid()) unlinkat(dir_.get(), kReserveFileName, 0);
+}
+
 HostFd Stage::NewFile(std::string& name) {
   int dir = fd();
   if (dir < 0) return HostFd();
+  // No room for the commit record is no room for the file either; a limit on the size of one file
+  // (the process's) leaves the room alone.
+  if (!Reserve(kReserveBase + kReservePerFile * off_t(files_ + 1)) && errno != EFBIG)
+    return HostFd();
   for (;;) {
     name = "f" + std::to_string(++files_);
     HostFd file(
@@ -48,8 +98,15 @@ FileContent::~FileContent() {
   if (own && !attached && stage) stage->Unlink(stageName);
 }
 
+void FileContent::Forget() {
+  ahead_.clear();
+  gathered_.clear();
+  readEnd_ = writeEnd_ = UINT64_MAX;
+}
+
 bool FileContent::MakeOwn() {
   if (own) return true;
+  Forget();
   std::string name;
   HostFd copy = stage->NewFile(name);
   if (!copy.valid()) return false;
@@ -74,6 +131,7 @@ bool FileContent::MakeOwn() {
 }
 
 bool FileContent::Empty() {
+  Forget();
   if (own) return ftruncate(fd.get(), 0) == 0;
   std::string name;
   HostFd empty = stage->NewFile(name);
@@ -81,6 +139,128 @@ bool FileContent::Empty() {
   fd = std::move(empty);
   own = true;
   stageName = std::move(name);
+  return true;
+}
+
+ssize_t FileContent::ReadHost(uint64_t offset, uint8_t* data, size_t size, uint64_t& hostCalls) {
+  size_t done = 0;
+  // One host call moves the whole range; the loop only continues after a short transfer.
+  while (done < size) {
+    ++hostCalls;
+    ssize_t n = pread(fd.get(), data + done, size - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (done > 0 && !IsDiskFailure(errno)) break;
+      return -1;
+    }
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return ssize_t(done);
+}
+
+ssize_t FileContent::WriteHost(uint64_t offset, const uint8_t* data, size_t size,
+                               uint64_t& hostCalls) {
+  size_t done = 0;
+  while (done < size) {
+    ++hostCalls;
+    ssize_t n = pwrite(fd.get(), data + done, size - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      // A full disk is a short write, as DOS reports it; anything else is a failure, even after
+      // part of the data went out.
+      if (IsDiskFull(errno)) break;
+      return -1;
+    }
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return ssize_t(done);
+}
+
+ssize_t FileContent::Read(uint64_t offset, uint8_t* data, size_t size, uint64_t& hostCalls) {
+  if (!Flush()) return -1;
+  const bool throughFile = offset == readEnd_ && readWhole_;
+  readEnd_ = offset + size;
+  if (!ahead_.empty() && offset >= aheadAt_ && offset - aheadAt_ <= ahead_.size() &&
+      (offset + size <= aheadAt_ + ahead_.size() || ahead_.size() < kWindow)) {
+    // Inside the window, or past its end where the window met the end of the file.
+    const size_t from = size_t(offset - aheadAt_);
+    const size_t count = std::min(size, ahead_.size() - from);
+    std::memcpy(data, ahead_.data() + from, count);
+    readWhole_ = count == size;
+    return ssize_t(count);
+  }
+  if (!throughFile || size >= kWindow) {
+    ahead_.clear();
+    const ssize_t n = ReadHost(offset, data, size, hostCalls);
+    readWhole_ = n == ssize_t(size);
+    return n;
+  }
+  ahead_.resize(kWindow);
+  const ssize_t n = ReadHost(offset, ahead_.data(), kWindow, hostCalls);
+  if (n < 0) {
+    ahead_.clear();
+    return -1;
+  }
+  ahead_.resize(size_t(n));
+  aheadAt_ = offset;
+  const size_t count = std::min(size, size_t(n));
+  std::memcpy(data, ahead_.data(), count);
+  readWhole_ = count == size;
+  return ssize_t(count);
+}
+
+ssize_t FileContent::Write(uint64_t offset, const uint8_t* data, size_t size,
+                           uint64_t& hostCalls) {
+  ahead_.clear();
+  readEnd_ = UINT64_MAX;
+  const bool followsOn = offset == writeEnd_;
+  writeEnd_ = offset + size;
+  if (!gathered_.empty() &&
+      (offset != gatheredAt_ + gathered_.size() || gathered_.size() + size > kWindow) && !Flush())
+    return -1;
+  if (gathered_.empty()) {
+    // The first piece of a file goes out at once: a file written in one piece is not held up.
+    struct statvfs fs;
+    if (!followsOn || size >= kWindow || !WithinFileSizeLimit(offset + kWindow) ||
+        fstatvfs(fd.get(), &fs) != 0 || uint64_t(fs.f_bavail) * fs.f_frsize < kGatherRoom)
+      return WriteHost(offset, data, size, hostCalls);
+    gathered_.reserve(kWindow);
+    gatheredAt_ = offset;
+  }
+  gathered_.insert(gathered_.end(), data, data + size);
+  return ssize_t(size);
+}
+
+bool FileContent::Flush() {
+  if (failure != 0) {
+    errno = failure;
+    return false;
+  }
+  if (gathered_.empty()) return true;
+  uint64_t calls = 0;
+  const ssize_t n = WriteHost(gatheredAt_, gathered_.data(), gathered_.size(), calls);
+  if (n != ssize_t(gathered_.size())) {
+    failure = n < 0 ? errno : ENOSPC;
+    errno = failure;
+    gathered_.clear();
+    return false;
+  }
+  gathered_.clear();
+  return true;
+}
+
+bool FileContent::Resize(uint64_t size) {
+  if (!Flush() || ftruncate(fd.get(), off_t(size)) != 0) return false;
+  Forget();
+  return true;
+}
+
+bool FileContent::Stat(struct stat& info) {
+  if (fstat(fd.get(), &info) != 0) return false;
+  if (!gathered_.empty())
+    info.st_size = std::max<off_t>(info.st_size, off_t(gatheredAt_ + gathered_.size()));
   return true;
 }
 
@@ -93,23 +273,16 @@ DosStatus StagedFile::Own(bool data) {
   return DosErrorOf(errno, DosError::WriteFault);
 }
 
+StagedFile::~StagedFile() {
+  content_->Flush();
+}
+
 DosResult<uint32_t> StagedFile::ReadAt(uint64_t offset, std::span<uint8_t> data) {
-  size_t done = 0;
-  // One host call moves the whole range; the loop only continues after a short transfer.
-  while (done < data.size()) {
-    ++*dataCalls_;
-    ssize_t n = pread(content_->fd.get(), data.data() + done, data.size() - done,
-                      off_t(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (IsDiskFailure(errno)) throw DiskFault{drive_, DiskFaultCode::GeneralFailure, DiskArea::Data, false};
-      if (done > 0) break;
-      return DosErrorOf(errno, DosError::ReadFault);
-    }
-    if (n == 0) break;
-    done += size_t(n);
-  }
-  return uint32_t(done);
+  const ssize_t n = content_->Read(offset, data.data(), data.size(), *dataCalls_);
+  if (n >= 0) return uint32_t(n);
+  if (IsDiskFailure(errno))
+    throw DiskFault{drive_, DiskFaultCode::GeneralFailure, DiskArea::Data, false};
+  return DosErrorOf(errno, DosError::ReadFault);
 }
 
 DosResult<uint32_t> StagedFile::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
@@ -122,49 +295,39 @@ DosResult<uint32_t> StagedFile::WriteAt(uint64_t offset, std::span<const uint8_t
       if (!owned.ok()) return owned.error();
     }
   }
-  size_t done = 0;
-  while (done < data.size()) {
-    ++*dataCalls_;
-    ssize_t n = pwrite(content_->fd.get(), data.data() + done, data.size() - done,
-                       off_t(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      // A full disk is a short write, as DOS reports it; anything else is a failure, even after
-      // part of the data went out.
-      if (IsDiskFull(errno)) break;
-      if (IsDiskFailure(errno)) throw DiskFault{drive_, DiskFaultCode::GeneralFailure, DiskArea::Data, true};
-      return DosErrorOf(errno, DosError::WriteFault);
-    }
-    if (n == 0) break;
-    done += size_t(n);
-  }
-  return uint32_t(done);
+  const ssize_t n = content_->Write(offset, data.data(), data.size(), *dataCalls_);
+  if (n >= 0) return uint32_t(n);
+  if (IsDiskFailure(errno))
+    throw DiskFault{drive_, DiskFaultCode::GeneralFailure, DiskArea::Data, true};
+  return DosErrorOf(errno, DosError::WriteFault);
 }
 
 DosResult<uint64_t> StagedFile::Size() {
   struct stat info;
-  if (fstat(content_->fd.get(), &info) != 0) return DosErrorOf(errno, DosError::ReadFault);
+  if (!content_->Stat(info)) return DosErrorOf(errno, DosError::ReadFault);
   return uint64_t(info.st_size);
 }
 
 DosStatus StagedFile::Resize(uint64_t size) {
   DosStatus owned = Own(true);
   if (!owned.ok()) return owned;
-  if (ftruncate(content_->fd.get(), off_t(size)) == 0) return {};
+  if (content_->Resize(size)) return {};
   if (IsDiskFailure(errno)) throw DiskFault{drive_, DiskFaultCode::GeneralFailure, DiskArea::Data, true};
   return DosErrorOf(errno, DosError::WriteFault);
 }
 
 DosResult<DosDateTime> StagedFile::Stamp() {
+  // Writes still gathered have not yet given the file its time.
   struct stat info;
-  if (fstat(content_->fd.get(), &info) != 0) return DosErrorOf(errno, DosError::ReadFault);
+  if (!content_->Flush() || fstat(content_->fd.get(), &info) != 0)
+    return DosErrorOf(errno, DosError::ReadFault);
   return ToDosDateTime(info.st_mtime);
 }
 
 DosStatus StagedFile::SetStamp(DosDateTime stamp) {
   if (writeProtected_) return DosError::WriteProtected;
   // Called outside any DOS call too (when a handle closes): a failing disk is an error here.
-  if (!content_->MakeOwn()) return DosErrorOf(errno, DosError::WriteFault);
+  if (!content_->MakeOwn() || !content_->Flush()) return DosErrorOf(errno, DosError::WriteFault);
   timespec times[2] = {{0, UTIME_OMIT}, {FromDosDateTime(stamp), 0}};
   if (futimens(content_->fd.get(), times) != 0) return DosErrorOf(errno, DosError::WriteFault);
   return {};

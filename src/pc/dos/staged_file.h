@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pc/dos/host_paths.h"
 #include "pc/dos/medium.h"
@@ -18,6 +19,8 @@ namespace pc {
 // A host directory entry name that no DOS name can be (a leading dot), on the same file system as
 // the drive, so that the commit can move what it holds into place by renames.
 constexpr const char* kStageName = ".instmenu-staging";
+// The stage's file that keeps room for the commit record.
+constexpr const char* kReserveFileName = "reserve";
 
 class Stage {
  public:
@@ -32,13 +35,22 @@ class Stage {
   // A name for an entry the commit moves through the stage.
   std::string NewMoveName() { return "m" + std::to_string(++moves_); }
   void Unlink(const std::string& name);
+  // Gives back the room kept for the commit record, just before it is written.
+  void ReleaseReserve();
   // The stage was emptied and removed: the next change makes it again.
-  void Removed() { dir_ = HostFd(); }
+  void Removed() {
+    ReleaseReserve();
+    dir_ = HostFd();
+  }
   dev_t device() const { return device_; }
 
  private:
+  bool Reserve(off_t size);
+
   int root_;
   HostFd dir_;
+  HostFd reserve_;
+  off_t reserved_ = 0;
   dev_t device_ = 0;
   uint64_t files_ = 0;
   uint64_t moves_ = 0;
@@ -47,6 +59,14 @@ class Stage {
 // The content of one DOS file: a host file of the drive as the run found it, read only, until the
 // run first changes it; from then on a file of the stage ("own"), which the commit renames over
 // the original.
+//
+// A program reads and writes a file in pieces (a copy moves 16 KB at a time), so a file read
+// piece after piece is read ahead a window at a time, and pieces written one after the other are
+// gathered and go to the host as one write: when the window is full, at a read, a change of the
+// file's size or time, when a handle closes and before a commit. Gathering starts only where the
+// host file system has room for a whole window, so that a full disk is still met by the DOS write
+// that runs out of room; a gathered write the host fails all the same is kept as the content's
+// failure, and the commit then saves nothing.
 struct FileContent {
   FileContent(HostFd file, std::shared_ptr<Stage> stage)
       : fd(std::move(file)), stage(std::move(stage)) {}
@@ -64,6 +84,18 @@ struct FileContent {
     stageName.clear();
   }
 
+  // Up to size bytes at offset, fewer at the end of the file; -1 with errno set.
+  ssize_t Read(uint64_t offset, uint8_t* data, size_t size, uint64_t& hostCalls);
+  // All of data, fewer only when the disk is full; -1 with errno set when the host fails.
+  ssize_t Write(uint64_t offset, const uint8_t* data, size_t size, uint64_t& hostCalls);
+  // Puts what was gathered on the host; false with errno set (and kept in failure) when the host
+  // fails.
+  bool Flush();
+  // fstat of the file, what is gathered counted in.
+  bool Stat(struct stat& info);
+  // Cuts or extends the file; false with errno set.
+  bool Resize(uint64_t size);
+
   HostFd fd;
   bool own = false;
   std::string stageName;  // when own
@@ -71,6 +103,23 @@ struct FileContent {
   // with its last handle.
   bool attached = false;
   std::shared_ptr<Stage> stage;
+  // The errno of a gathered write the host failed after the program was told it went out.
+  int failure = 0;
+
+ private:
+  ssize_t ReadHost(uint64_t offset, uint8_t* data, size_t size, uint64_t& hostCalls);
+  ssize_t WriteHost(uint64_t offset, const uint8_t* data, size_t size, uint64_t& hostCalls);
+  void Forget();
+
+  std::vector<uint8_t> ahead_;
+  uint64_t aheadAt_ = 0;
+  // Where the last read ended, and whether it was a whole piece: the next read right after a
+  // whole one is a file being read through.
+  uint64_t readEnd_ = UINT64_MAX;
+  bool readWhole_ = false;
+  std::vector<uint8_t> gathered_;
+  uint64_t gatheredAt_ = 0;
+  uint64_t writeEnd_ = UINT64_MAX;
 };
 
 // A handle's view of a FileContent. drive: named in the critical error of a disk that fails.
@@ -89,6 +138,8 @@ class StagedFile : public MediumFile {
   DosStatus Resize(uint64_t size) override;
   DosResult<DosDateTime> Stamp() override;
   DosStatus SetStamp(DosDateTime stamp) override;
+  // What the handle wrote reaches the host file when it closes.
+  ~StagedFile() override;
 
  private:
   // The content made the run's own before a change; an error as DOS reports it when it cannot be.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "pc/dos/host_root.h"
@@ -110,6 +111,16 @@ void StagedView::StartAgain() {
     } catch (const HostDiskFailure&) {
     }
   }
+}
+
+bool StagedView::Flush(std::string& failure) {
+  for (const std::weak_ptr<FileContent>& weak : contents_) {
+    std::shared_ptr<FileContent> content = weak.lock();
+    if (!content || content->Flush() || !content->attached) continue;
+    failure = std::string("a file's data could not be written: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 void StagedView::CollectOpen(const ViewNode& dir, const DosPath& path,
@@ -236,7 +247,7 @@ std::optional<StagedView::Cursor> StagedView::Descend(const Cursor& dir, const C
 std::optional<struct stat> StagedView::InfoOf(const Cursor& dir, const Child& child) {
   struct stat info {};
   if (child.node && child.node->content) {
-    if (fstat(child.node->content->fd.get(), &info) != 0) return std::nullopt;
+    if (!child.node->content->Stat(info)) return std::nullopt;
     return info;
   }
   if (child.hostInfo) return child.hostInfo;
@@ -312,10 +323,13 @@ DosResult<StagedView::Placement> StagedView::PlacementFor(const Cursor& dir,
   }
   if (dir.host && dir.fd >= 0) {
     // An entry DOS cannot see (a link, a device) may stand under the new name: it is never
-    // replaced. What stands there and the commit takes away first is no obstacle.
+    // replaced. What stands there and the commit takes away first is no obstacle. The new name
+    // is a DOS name, so whatever has it is in the listing.
+    const HostListings::Listing* listing = root_.listings().Of(dir.fd, dir.info);
     struct stat info;
-    if (StatIn(dir.fd, dosName, info) &&
-        !leaving_.count(JoinHostPath(ChildPath(*dir.host, dosName))))
+    const bool taken = listing ? HostListings::Names(*listing, dosName)
+                               : StatIn(dir.fd, dosName, info);
+    if (taken && !leaving_.count(JoinHostPath(ChildPath(*dir.host, dosName))))
       return DosError::AccessDenied;
   }
   return Placement{dosName, false};

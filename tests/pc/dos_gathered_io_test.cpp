@@ -1,0 +1,230 @@
+// A file read through or written piece after piece on a host directory drive moves in large host
+// calls, and whatever the program does in between (another handle, a seek back, a new time, a
+// full disk) it sees the file exactly as if every piece had gone to the host at once.
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/dos/file_system.h"
+#include "pc/dos/host_directory_medium.h"
+#include "pc/dos/host_root.h"
+#include "pc/dos_fs_fixture.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+using fstest::Dos;
+using fstest::FixedDiskMachine;
+using testsupport::TempDir;
+
+constexpr uint16_t kPiece = 16 * 1024;
+
+std::string Pattern(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = char((seed = seed * 1103515245 + 12345) >> 16);
+  return bytes;
+}
+
+uint64_t DataCalls(Dos& dos) {
+  return dynamic_cast<HostDirectoryMedium&>(*dos.machine().dos().files().MediumIn('C')).dataCalls();
+}
+
+TEST(GatheredIo, AFileReadThroughOrWrittenPieceAfterPieceMovesInLargeHostCalls) {
+  TempDir c;
+  Dos dos(FixedDiskMachine(c));
+  const std::string bytes = Pattern(3 * 1024 * 1024 + 123, 7);
+  const size_t pieces = (bytes.size() + kPiece - 1) / kPiece;
+
+  uint64_t before = DataCalls(dos);
+  uint16_t h = dos.Create("BIG.DAT");
+  for (size_t at = 0; at < bytes.size(); at += kPiece) {
+    Regs w = dos.Write(h, bytes.substr(at, kPiece));
+    ASSERT_FALSE(w.carry());
+    ASSERT_EQ(w.ax, std::min<size_t>(kPiece, bytes.size() - at));
+  }
+  dos.Close(h);
+  EXPECT_LE(DataCalls(dos) - before, pieces / 8);
+
+  before = DataCalls(dos);
+  h = dos.Open("BIG.DAT", 0);
+  std::string read;
+  for (std::string piece; !(piece = dos.Read(h, kPiece)).empty();) read += piece;
+  dos.Close(h);
+  EXPECT_TRUE(read == bytes);
+  EXPECT_LE(DataCalls(dos) - before, pieces / 8);
+  EXPECT_TRUE(c.Read("BIG.DAT") == bytes);
+}
+
+// What a program may do to a file being written, checked against the bytes it must hold.
+struct Step {
+  const char* what;
+  std::function<void(Dos&, uint16_t writer, std::string& expected)> act;
+};
+
+std::string ReadThrough(Dos& dos, const std::string& path) {
+  uint16_t h = dos.Open(path, 0);
+  std::string bytes;
+  for (std::string piece; !(piece = dos.Read(h, kPiece)).empty();) bytes += piece;
+  dos.Close(h);
+  return bytes;
+}
+
+TEST(GatheredIo, WhatIsGatheredIsSeenAsIfItWereOnTheHost) {
+  const std::string first = Pattern(5 * kPiece, 1);
+  const Step steps[] = {
+      {"another handle reads it",
+       [](Dos& dos, uint16_t, std::string& expected) {
+         EXPECT_TRUE(ReadThrough(dos, "F.DAT") == expected);
+       }},
+      {"another handle asks its size",
+       [](Dos& dos, uint16_t, std::string& expected) {
+         uint16_t h = dos.Open("F.DAT", 0);
+         Regs end = dos.Seek(h, 0, 2);
+         EXPECT_EQ((uint32_t(end.dx) << 16) | end.ax, expected.size());
+         dos.Close(h);
+       }},
+      {"a search lists its size",
+       [](Dos& dos, uint16_t, std::string& expected) {
+         ASSERT_EQ(dos.FindAll("F.DAT"), (std::vector<std::string>{"F.DAT"}));
+         const uint32_t size = dos.memory().Read32(FarPtr{fstest::kScratch, fstest::kDtaOffset + 26}.Linear());
+         EXPECT_EQ(size, expected.size());
+       }},
+      {"it seeks back into what is gathered and writes over it",
+       [](Dos& dos, uint16_t writer, std::string& expected) {
+         dos.Seek(writer, int32_t(expected.size() - kPiece - 10), 0);
+         const std::string over = Pattern(100, 9);
+         dos.Write(writer, over);
+         expected.replace(expected.size() - kPiece - 10, over.size(), over);
+         dos.Seek(writer, 0, 2);
+       }},
+      {"another handle writes behind it",
+       [](Dos& dos, uint16_t, std::string& expected) {
+         uint16_t h = dos.Open("F.DAT", 2);
+         dos.Seek(h, 3, 0);
+         dos.Write(h, "XYZ");
+         expected.replace(3, 3, "XYZ");
+         dos.Close(h);
+       }},
+      {"it is cut short and goes on",
+       [](Dos& dos, uint16_t writer, std::string& expected) {
+         dos.Seek(writer, int32_t(expected.size() - 7000), 0);
+         dos.Write(writer, "");
+         expected.resize(expected.size() - 7000);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    TempDir c;
+    Dos dos(FixedDiskMachine(c));
+    uint16_t writer = dos.Create("F.DAT");
+    std::string expected;
+    for (size_t at = 0; at < first.size(); at += kPiece) {
+      dos.Write(writer, first.substr(at, kPiece));
+      expected += first.substr(at, kPiece);
+    }
+    step.act(dos, writer, expected);
+    const std::string more = Pattern(3 * kPiece, 2);
+    for (size_t at = 0; at < more.size(); at += kPiece) dos.Write(writer, more.substr(at, kPiece));
+    expected += more;
+    EXPECT_TRUE(ReadThrough(dos, "F.DAT") == expected);
+    dos.Close(writer);
+    EXPECT_TRUE(c.Read("F.DAT") == expected);
+  }
+}
+
+TEST(GatheredIo, ADateAndTimeSetAfterGatheredWritesStays) {
+  TempDir c;
+  Dos dos(FixedDiskMachine(c));
+  uint16_t h = dos.Create("STAMPED");
+  for (int i = 0; i < 4; ++i) dos.Write(h, Pattern(kPiece, i));
+  Regs set;
+  set.setAl(1);
+  set.bx = h;
+  set.cx = (10 << 11) | (20 << 5);   // 10:20:00
+  set.dx = ((1995 - 1980) << 9) | (6 << 5) | 15;  // 15 June 1995
+  ASSERT_FALSE(dos.Call(0x57, set).carry());
+  dos.Close(h);
+  h = dos.Open("STAMPED", 0);
+  Regs get;
+  get.setAl(0);
+  get.bx = h;
+  get = dos.Call(0x57, get);
+  EXPECT_EQ(get.cx, set.cx);
+  EXPECT_EQ(get.dx, set.dx);
+  dos.Close(h);
+}
+
+// Runs check in a child process with drive C: on a fresh file system of size bytes of its own
+// (tmpfs, in a mount namespace of the child's). Skips when the host does not allow it.
+void OnASmallFileSystem(size_t size, const std::function<int(const fs::path&)>& check) {
+  TempDir mountPoint;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    const std::string options = "size=" + std::to_string(size);
+    const bool mounted = unshare(CLONE_NEWNS) == 0 &&
+                         mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         mount("tmpfs", mountPoint.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    const char answer = mounted ? 1 : 0;
+    (void)!write(ready[1], &answer, 1);
+    if (!mounted) _exit(0);
+    _exit(check(mountPoint.path()));
+  }
+  close(ready[1]);
+  char mounted = 0;
+  (void)!read(ready[0], &mounted, 1);
+  close(ready[0]);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (!mounted) GTEST_SKIP() << "no file system of our own can be mounted here";
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(GatheredIo, AFullDiskIsMetByTheWriteThatRunsOutOfRoomAndTheRestIsKept) {
+  for (uint16_t piece : {uint16_t(kPiece), uint16_t(1000), uint16_t(65535)}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    OnASmallFileSystem(4 * 1024 * 1024, [piece](const fs::path& dir) {
+      MachineConfig config;
+      config.drives.push_back(fstest::Fixed('C', dir));
+      config.startDrive = 'C';
+      Dos dos(config);
+      const std::string bytes = Pattern(8 * 1024 * 1024, 3);
+      uint16_t h = dos.Create("FILL.DAT");
+      size_t written = 0;
+      bool full = false;
+      for (size_t at = 0; at < bytes.size(); at += piece) {
+        Regs w = dos.Write(h, bytes.substr(at, piece));
+        if (w.carry()) return 1;
+        // Once one write comes back short, nothing more goes out.
+        if (full && w.ax != 0) return 2;
+        if (w.ax < piece) full = true;
+        written += w.ax;
+      }
+      dos.Close(h);
+      if (!full) return 3;
+      for (const CommitResult& result : HostRoot::CommitAll())
+        if (!result.ok) return 4;
+      // Every byte DOS was told went out is there, and nothing else.
+      std::error_code error;
+      if (fs::file_size(dir / "FILL.DAT", error) != written) return 5;
+      std::ifstream in(dir / "FILL.DAT", std::ios::binary);
+      std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      return kept == bytes.substr(0, written) ? 0 : 6;
+    });
+  }
+}
+
+}  // namespace
+}  // namespace pc

@@ -446,10 +446,10 @@ CommitOutcome CarryOut(int root, Stage& stage, const CommitPlan& plan) {
     if (twoPhases && !StartCommit(root, stageFd, plan, outcome.failure)) return fail(true);
     if (!FinishCommit(root, stageFd, plan, outcome.failure)) return fail(true);
   }
+  // Nothing here needs to reach the disk: a stage left by a crash now holds nothing to finish.
   if (!RemoveStage(root, stageFd))
     outcome.failure = std::string("left files in ") + kStageName + " that are not its own";
   stage.Removed();
-  fsync(root);
   return outcome;
 }
 

@@ -52,6 +52,8 @@ int Stage::fd() {
 
 bool Stage::Reserve(off_t size) {
   if (size <= reserved_) return true;
+  // Grown a step at a time, so that it costs a host call only every few hundred files.
+  size += kReserveBase;
   if (!reserve_.valid()) {
     reserve_ = HostFd(openat(dir_.get(), kReserveFileName,
                              O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kStageMode));

@@ -59,11 +59,10 @@ DosResult<FatImageMedium::Located> FatImageMedium::Resolve(const FatImageVolume&
       below = ReadDirectory(volume, *at.entry);
       dir = below.get();
     }
-    auto found = std::find_if(dir->entries.begin(), dir->entries.end(),
-                              [&](const FatDirectoryEntry& e) { return e.entry.name == path[i]; });
-    if (found == dir->entries.end())
+    auto found = dir->byName.find(path[i]);
+    if (found == dir->byName.end())
       return i + 1 == path.size() ? DosError::FileNotFound : DosError::PathNotFound;
-    at.entry = *found;
+    at.entry = dir->entries[found->second];
   }
   return at;
 }

@@ -78,6 +78,7 @@ FatDirectory DecodeDirectory(std::span<const uint8_t> bytes, bool root) {
     e.entry.stamp = stamp;
     e.firstCluster = Word(slot, kFirstClusterAt);
     e.slot = i;
+    dir.byName.emplace(e.entry.name, dir.entries.size());
     dir.entries.push_back(std::move(e));
   }
   return dir;

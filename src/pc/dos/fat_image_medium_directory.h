@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pc/dos/dos_datetime.h"
@@ -26,6 +27,8 @@ struct FatVolumeLabel {
 
 struct FatDirectory {
   std::vector<FatDirectoryEntry> entries;
+  // The first entry of each name, by name: an open is one lookup, however large the directory.
+  std::unordered_map<std::string, size_t> byName;
   std::optional<FatVolumeLabel> label;
   // An end mark was met: no slot from there on is in use, so nothing after it is needed.
   bool ended = false;

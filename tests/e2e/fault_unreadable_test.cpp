@@ -103,5 +103,44 @@ TEST(UnreadableFiles, ADamagedDataFileEndsTheRunBeforeAnythingIsWritten) {
   }
 }
 
+// The self-test walks all three diskettes; only the damaged file is an error. ZOLT.FNT is eight
+// clusters long, zprint.ini one.
+TEST(UnreadableFiles, TheSelfTestLogsADamagedListedFileAsAnError) {
+  struct Case {
+    const char* fcbName;
+    std::vector<testsupport::FileDamage> damages;
+    const char* logLine;
+  };
+  const Case cases[] = {
+      {"ZOLT    FNT", testsupport::DamagesOfALongFile(),
+       "Error: Required File 'A:\\zolt.fnt' not readable on disk 'Program Disk 2'\r\n"},
+      {"ZPRINT  INI", testsupport::DamagesOfAnyFile(),
+       "Error: Optional File 'A:\\zprint.ini' not readable on disk 'Program Disk 2'\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (const testsupport::FileDamage& damage : c.damages) {
+      SCOPED_TRACE(std::string(damage.what) + ", " + c.fcbName);
+      DamagedSample sample(1, c.fcbName, damage);
+      const std::string image = testsupport::ReadImage(sample.Image());
+      const CommandResult result =
+          sample.Run("{Enter}{Enter}{disk A 2}{Enter}{disk A 3}{Enter}{screen " +
+                         sample.run.ScreenFile("box") + "}{Enter}{disk A 1}{Enter}",
+                     {}, {"/test", kLogName});
+      EXPECT_EQ(result.status, 0) << sample.run.LastScreen();
+      const std::string log = ReadHostFile(sample.run.C() / "INSTALL.ERR");
+      const size_t body = log.find("\r\n\r\n");
+      ASSERT_NE(body, std::string::npos) << log;
+      EXPECT_EQ(log.substr(body + 4), c.logLine);
+      const std::string box = sample.run.Screen("box");
+      EXPECT_TRUE(ScreenShows(box, "One error was detected.")) << box;
+      EXPECT_TRUE(ScreenShows(box, "DISKS NOT SUITABLE FOR DISTRIBUTION")) << box;
+      // The log is all the test writes; the damaged image is left as it was.
+      EXPECT_EQ(FilesBelow(sample.run.C()).size(), 2u);
+      EXPECT_EQ(ReadHostFile(sample.run.C() / "CONFIG.SYS"), kSampleConfigSys);
+      EXPECT_TRUE(testsupport::ReadImage(sample.Image()) == image);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -129,6 +129,16 @@ bool SameFile(pc::FarPtr scratch, const char* sourcePath, const char* destPath) 
   return !source.empty() && source == TrueName(scratch, destPath);
 }
 
+// Whether the source is no longer the file whose size, date and time the copy began with: a
+// file written to while it was read gives a copy of parts of two files, which is no copy of
+// either. DOS keeps times to two seconds, so a change is seen by its size or by a later time.
+bool SourceChanged(int handle, int32_t size, uint16_t date, uint16_t time) {
+  uint16_t dateNow = 0;
+  uint16_t timeNow = 0;
+  if (crt::DosGetFileTime(handle, &dateNow, &timeNow) != 0) return true;
+  return FileLength(handle) != size || dateNow != date || timeNow != time;
+}
+
 void CloseIfOpen(int* handle) {
   if (*handle != kNoHandle) crt::Close(*handle);
   *handle = kNoHandle;
@@ -245,6 +255,11 @@ int16_t InstFileCopy(const char* srcDrive, const char* srcName, const char* dest
     const int32_t previous = copied;
     copied = ReadChunk(buffer, source, size - copied, copied, &status);
     if (copied == -1) break;
+    // The last chunk is read: the source must still be the file it was at the first.
+    if (copied >= size && SourceChanged(source, size, date, time)) {
+      status = kCopySourceMissing;
+      break;
+    }
     ClearDosError();
 
     if (!keepOpen) {

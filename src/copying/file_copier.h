@@ -23,6 +23,8 @@ constexpr uint16_t kCopyPieceBytes = 0x4000;
 // Copies srcDrive + "\" + srcName to destDrive + destDir + destName (both paths upper-cased).
 // keepOpen (the installation's HardDiskDestination) keeps both files open for the whole copy;
 // without it each chunk opens and closes them, so a diskette destination can be the source drive.
+// A source whose size, date or time after its last chunk is not what it was at the start was
+// written to during the copy, and gives kCopySourceMissing like any other failed read.
 // Any result but kCopyDone leaves no destination file of that name, not even an older one. A
 // destination that is the source file itself, under any spelling or through another drive on the
 // same disk, is left as it is and gives kCopyDone.

@@ -24,6 +24,7 @@ constexpr char kDriveColon = ':';
 constexpr const char* kDisplayMapDelimiters = " \n\t,";
 
 constexpr const char* kNotFoundFormat = "The install program's data file, \"%s\" cannot be found.";
+constexpr const char* kUnreadableFormat = "The install program's data file, \"%s\" cannot be read.";
 constexpr const char* kWrongHeaderLine1 =
     "The installation data file is invalid, or is the wrong version.";
 constexpr const char* kExpectedFormat = "Expected: '%s'";
@@ -277,6 +278,13 @@ void FatalListStorage() {
   FatalError(kReaderMemoryLine1, kListMemoryLine2, "");
 }
 
+int ReadDataChar(crt::File* file) {
+  const int c = crt::FGetc(file);
+  if (c == crt::kEOF && crt::FError(file))
+    FatalError(crt::Format(kUnreadableFormat, Reader().path), "", "");
+  return c;
+}
+
 void LoadInstallData(const char* drive, const char* fileName) {
   const char* const loadingLines[] = {kLoadingLine, nullptr};
   MessageWindowOpen(loadingLines, kInstallerDialogColour, kTitlePleaseWait);
@@ -285,11 +293,11 @@ void LoadInstallData(const char* drive, const char* fileName) {
   ReaderState& reader = Reader();
   reader.LineNumber = 0;
   reader.CurrentDiskette = kNoDiskette;
-  const std::string path = std::string(drive) + fileName;
+  reader.path = std::string(drive) + fileName;
   CopyBounded(data.SourceDrive, drive);
 
-  crt::File* file = crt::FOpen(path.c_str(), "rt");
-  if (file == nullptr) FatalError(crt::Format(kNotFoundFormat, path), "", "");
+  crt::File* file = crt::FOpen(reader.path.c_str(), "rt");
+  if (file == nullptr) FatalError(crt::Format(kNotFoundFormat, reader.path), "", "");
   const char* header = ReadLogicalLine(file);
   if (header == nullptr || std::strcmp(header, kDataFileHeader) != 0) {
     FatalError(kWrongHeaderLine1, crt::Format(kExpectedFormat, kDataFileHeader),

@@ -134,10 +134,10 @@ void ReadMessageBlock(crt::File* file, std::string* message) {
   }
   bool lineStart = true;
   for (;;) {
-    int c = crt::FGetc(file);
+    int c = ReadDataChar(file);
     if (c == kBlockEndMark) break;
     if (c != crt::kEOF && lineStart && c == kCommentMark) {
-      do c = crt::FGetc(file);
+      do c = ReadDataChar(file);
       while (c != crt::kEOF && c != '\n');
       if (c == '\n') {
         ++reader.LineNumber;

@@ -30,9 +30,9 @@ bool IsTrailingSpace(char c) {
 // not fit is skipped; *overflow is set when anything but white space had to be skipped. False at
 // the end of the file, with nothing read.
 bool ReadPhysicalLine(crt::File* file, char* buffer, size_t* length, bool* overflow) {
-  int c = crt::FGetc(file);
+  int c = ReadDataChar(file);
   if (c == crt::kEOF) return false;
-  for (; c != crt::kEOF && c != '\n'; c = crt::FGetc(file)) {
+  for (; c != crt::kEOF && c != '\n'; c = ReadDataChar(file)) {
     if (*length < kLineCapacity) {
       buffer[(*length)++] = char(c);
     } else if (!IsTrailingSpace(char(c))) {

@@ -29,6 +29,8 @@ struct ReaderState {
   int16_t LineNumber = 0;
   int16_t CurrentDiskette = kNoDiskette;
   char line[kLogicalLineBuffer] = {};
+  // The file being read, as its read error names it.
+  std::string path;
 };
 
 ReaderState& Reader();
@@ -51,6 +53,10 @@ inline void LowerCaseText(char* text) {
 // list.
 [[noreturn]] void FatalInitStorage();
 [[noreturn]] void FatalListStorage();
+
+// The next character of the data file, or crt::kEOF at its end. A read that fails is fatal: taken
+// for the end of the file, it would load what came before it as the whole installation.
+int ReadDataChar(crt::File* file);
 
 // The "{" line that must follow every block statement.
 void ExpectBlockStart(crt::File* file);

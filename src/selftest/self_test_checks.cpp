@@ -4,9 +4,11 @@
 #include "copying/copy_task.h"
 #include "copying/copy_task_names.h"
 #include "copying/file_copier.h"
+#include "crt/handles.h"
 #include "crt/module_state.h"
 #include "dosutil/disk_services.h"
 #include "dosutil/paths.h"
+#include "dosutil/system_services.h"
 #include "installer/data_file_reader_text.h"
 #include "installer/install_data.h"
 #include "installer/installer_utils.h"
@@ -33,6 +35,10 @@ constexpr const char* kHaltedLine3 = "See error file for details.";
 
 constexpr const char* kMissingRequiredFormat = "Error: Required File '%s' not found on disk '%s'\n";
 constexpr const char* kMissingOptionalFormat = "Error: Optional File '%s' not found on disk '%s'\n";
+constexpr const char* kUnreadableRequiredFormat =
+    "Error: Required File '%s' not readable on disk '%s'\n";
+constexpr const char* kUnreadableOptionalFormat =
+    "Error: Optional File '%s' not readable on disk '%s'\n";
 constexpr const char* kUnlistedFormat =
     "Warning: File '%s' present on disk '%s' but not referenced in install data file.\n";
 constexpr const char* kUnknownDriverFormat =
@@ -49,6 +55,37 @@ std::string RootPath(const FileEntry& entry) {
   char path[kMaxPath];
   MakePath(path, GetInstallData().SourceDrive, kRootDir, entry.SourceName.c_str(), nullptr);
   return path;
+}
+
+// Whether the whole file can be read, to the size its directory entry gives: a file that is
+// present on a damaged diskette is as useless to an installation as a missing one.
+bool ReadsToItsEnd(const char* path) {
+  bool whole = false;
+  const int handle = crt::Open(path, crt::kO_RDONLY | crt::kO_BINARY);
+  if (handle >= 0) {
+    const int32_t size = FileLength(handle);
+    std::vector<char> piece(kCopyPieceBytes);
+    int64_t total = 0;
+    int got = 0;
+    while ((got = crt::Read(handle, piece.data(), kCopyPieceBytes)) > 0) total += got;
+    crt::Close(handle);
+    whole = got == 0 && size >= 0 && total == size;
+  }
+  // The critical error of a damaged disk is expected here: it is taken now, so that no later
+  // query reports error 83 for a failure of its own.
+  DosErrorCode();
+  ClearDosError();
+  return whole;
+}
+
+// One listed file: present, and readable to its end.
+void CheckListedFile(const FileEntry& entry, const DisketteInfo& diskette, const char* missing,
+                     const char* unreadable) {
+  const std::string path = RootPath(entry);
+  if (!FileFound(path.c_str()))
+    LogError(missing, path, diskette.Name);
+  else if (!ReadsToItsEnd(path.c_str()))
+    LogError(unreadable, path, diskette.Name);
 }
 
 bool IsListed(const DisketteInfo& diskette, const std::string& path) {
@@ -104,14 +141,10 @@ void CheckDiskettes() {
 
 void CheckListedFiles(int16_t diskette) {
   const DisketteInfo& info = Diskette(diskette);
-  for (const FileEntry& entry : info.RequiredFiles) {
-    const std::string path = RootPath(entry);
-    if (!FileFound(path.c_str())) LogError(kMissingRequiredFormat, path, info.Name);
-  }
-  for (const FileEntry& entry : info.OptionalFiles) {
-    const std::string path = RootPath(entry);
-    if (!FileFound(path.c_str())) LogError(kMissingOptionalFormat, path, info.Name);
-  }
+  for (const FileEntry& entry : info.RequiredFiles)
+    CheckListedFile(entry, info, kMissingRequiredFormat, kUnreadableRequiredFormat);
+  for (const FileEntry& entry : info.OptionalFiles)
+    CheckListedFile(entry, info, kMissingOptionalFormat, kUnreadableOptionalFormat);
 }
 
 void CheckUnlistedFiles(int16_t diskette) {

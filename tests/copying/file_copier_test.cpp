@@ -1,6 +1,8 @@
 #include "copying/file_copier.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -121,6 +123,46 @@ TEST_P(FileCopierTest, EscDuringTheCopyHaltsItAndLeavesNoFile) {
   EXPECT_GT(dos.writes.size(), 4u);
   EXPECT_FALSE(m.c.Exists("BIG.BIN"));
   EXPECT_TRUE(m.machine().keyboard().empty());
+}
+
+// Another program writes to the source while it is being copied, between two pieces of its first
+// chunk: the copy would be part old file and part new, so it fails like a read, whether the file
+// grows, keeps its size or gets shorter, and an older copy goes too.
+TEST_P(FileCopierTest, ASourceThatChangesDuringTheCopyFailsAsARead) {
+  struct Change {
+    const char* what;
+    void (*apply)(int fd);
+  };
+  static const std::string kNewBytes = "new bytes";
+  const Change changes[] = {
+      {"grown",
+       [](int fd) { ASSERT_GT(pwrite(fd, kNewBytes.data(), kNewBytes.size(), 100000), 0); }},
+      {"rewritten in place in its second chunk",
+       [](int fd) { ASSERT_GT(pwrite(fd, kNewBytes.data(), kNewBytes.size(), 80000), 0); }},
+      {"cut short", [](int fd) { ASSERT_EQ(ftruncate(fd, 50000), 0); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    InstallerMachine m;
+    const std::filesystem::path file = m.a.Write("DATA.BIN", PatternBytes(100000));
+    MakeOld(file);
+    m.c.Write("ZOLT40/DATA.BIN", "an older copy");
+    m.Boot();
+    int polls = 0;
+    m.machine().hooks().keyboardEmpty = [&](bool, bool) {
+      if (++polls != 2) return;
+      const int fd = open(file.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      change.apply(fd);
+      close(fd);
+    };
+
+    EXPECT_EQ(InstFileCopy("A:", "DATA.BIN", "C:", "\\ZOLT40", "DATA.BIN", keepOpen()),
+              kCopySourceMissing);
+    EXPECT_GT(polls, 2);
+    EXPECT_FALSE(m.c.Exists("ZOLT40/DATA.BIN"));
+    EXPECT_EQ(m.console(), "");
+  }
 }
 
 TEST_P(FileCopierTest, FullDiskReturnsTenAndLeavesNoFile) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "dosutil/system_services.h"
 #include "installer/data_file_reader.h"
 #include "installer/run_ends.h"
 #include "installer_machine.h"
+#include "support/fat_image_builder.h"
+#include "support/fat_image_damage.h"
 
 namespace {
 
@@ -123,6 +127,37 @@ TEST(DataFileErrors, AMissingFileIsNamedWithItsDrive) {
   EXPECT_EQ(
       m.console(),
       FatalText("The install program's data file, \"A:install.dat\" cannot be found.", "", ""));
+}
+
+// install.dat on a damaged diskette image: whatever part of it can be read, the read error ends
+// the program with its own message. Taken for the end of the file, it would load the part before
+// it as the whole installation, here without the product's name, which comes after the first
+// four clusters.
+TEST(DataFileErrors, AReadErrorIsFatalAndNoEndOfFile) {
+  std::string contents = kHeader;
+  while (contents.size() < 2100) contents += "; " + std::string(60, 'c') + "\n";
+  contents += "program name=ZOLT\ndiskette name=Program Disk 1\n";
+  for (const testsupport::FileDamage& damage : testsupport::DamagesOfALongFile()) {
+    SCOPED_TRACE(damage.what);
+    InstallerMachine m;
+    testsupport::TempDir images;
+    const std::filesystem::path image = images.path() / "disk1.img";
+    testsupport::FatImageBuilder(image, 1440)
+        .AddFile("INSTALL.DAT", contents)
+        .AddFile("INSTMENU.EXE", "program");
+    testsupport::DamageFile(image, "INSTALL DAT", damage);
+    m.config.drives[0] = testsupport::Diskette('A', {testsupport::ImageMedium(image)});
+    m.Boot();
+    EXPECT_EQ(m.RunToExit([] {
+      SetUpScreen();
+      HookCriticalError(1);
+      LoadInstallData("A:", "install.dat");
+    }),
+              1);
+    EXPECT_EQ(
+        m.console(),
+        FatalText("The install program's data file, \"A:install.dat\" cannot be read.", "", ""));
+  }
 }
 
 }  // namespace

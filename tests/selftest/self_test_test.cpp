@@ -14,6 +14,8 @@
 #include "crt/format.h"
 #include "dosutil/system_services.h"
 #include "installer/install_data.h"
+#include "support/fat_image_builder.h"
+#include "support/fat_image_damage.h"
 
 namespace {
 
@@ -191,6 +193,43 @@ TEST_P(SingleFaultTest, GivesItsLogLinesCountAndBox) {
   const bool warningsOnly = fault.box[1].find("warning") != std::string::npos;
   EXPECT_EQ(SelfTestErrorCount(), warningsOnly ? 0 : int(fault.logLines.size()));
   EXPECT_EQ(SelfTestWarningCount(), warningsOnly ? int(fault.logLines.size()) : 0);
+}
+
+// The second diskette is an image on which a listed file is present but cannot be read to its
+// end: that is an error of its list, like a missing file, and the only line of the log.
+TEST_F(SelfTestTest, AListedFileThatCannotBeReadIsAnError) {
+  struct Listed {
+    const char* fcbName;
+    const char* logLine;
+  };
+  const Listed files[] = {
+      {"ZOLT    HLP",
+       "Error: Required File 'A:\\zolt.hlp' not readable on disk 'Program Disk 2'\r\n"},
+      {"VGA     DRV",
+       "Error: Optional File 'A:\\vga.drv' not readable on disk 'Program Disk 2'\r\n"},
+  };
+  testsupport::TempDir images;
+  const std::filesystem::path image = images.path() / "disk2.img";
+  for (const testsupport::FileDamage& damage : testsupport::DamagesOfAnyFile()) {
+    for (const Listed& file : files) {
+      SCOPED_TRACE(std::string(damage.what) + ", " + file.fcbName);
+      std::filesystem::remove(image);
+      testsupport::FatImageBuilder(image, 1440)
+          .SetLabel(copytasktest::kMediumLabels[1])
+          .AddFile("ZOLT.HLP", "help")
+          .AddFile("VGA.DRV", "vga");
+      testsupport::DamageFile(image, file.fcbName, damage);
+      m.config.drives[0].media[1] = testsupport::ImageMedium(image);
+      SetUpDistribution();
+      AnswerEverything(
+          {"WARNING!", "One error was detected.", "DISKS NOT SUITABLE FOR DISTRIBUTION"});
+      RunSelfTest(kLogPath);
+      EXPECT_EQ(LogBody(), file.logLine);
+      EXPECT_EQ(SelfTestErrorCount(), 1);
+      EXPECT_EQ(SelfTestWarningCount(), 0);
+      EXPECT_EQ(DosErrorCode(), 0);
+    }
+  }
 }
 
 TEST_F(SelfTestTest, CancellingADisketteRequestIsFatalWithTheCountsSoFar) {

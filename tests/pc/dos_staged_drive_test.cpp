@@ -232,6 +232,39 @@ TEST(StagedDrive, AnyChangesAreSeenByDosAtOnceAndOnTheHostOnlyWhenCommittedAllTo
   }
 }
 
+size_t OpenDescriptors() {
+  return size_t(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+TEST(StagedDrive, ARunKeepsOnlyTheFilesItHasOpenOpenOnTheHost) {
+  TempDir c;
+  for (int i = 0; i < 50; ++i) c.Write("OLD" + std::to_string(i), "old");
+  Dos dos(FixedDiskMachine(c));
+  const size_t before = OpenDescriptors();
+  // Thousands of files staged, changed in place, read and given attributes: far more than the
+  // usual limit of a process's descriptors if each stayed open.
+  constexpr int kFiles = 1500;
+  for (int i = 0; i < kFiles; ++i) {
+    uint16_t h = dos.Create("F" + std::to_string(i));
+    dos.Write(h, std::to_string(i));
+    dos.Close(h);
+  }
+  for (int i = 0; i < 50; ++i) {
+    const std::string name = "OLD" + std::to_string(i);
+    uint16_t h = dos.Open(name, 2);
+    dos.Write(h, "new");
+    dos.Close(h);
+    ExpectDone(dos.SetAttributes(name, 0x21), "attributes");
+    h = dos.Open(name, 0);
+    EXPECT_EQ(dos.Read(h, 10), "new");
+    dos.Close(h);
+  }
+  EXPECT_LE(OpenDescriptors(), before + 8);
+  testsupport::SettleDrives();
+  EXPECT_EQ(c.Read("F1499"), "1499");
+  EXPECT_EQ(c.Read("OLD7"), "new");
+}
+
 TEST(StagedDrive, AnOutsideFileLinkedIntoTheDriveIsNeverWritten) {
   TempDir base;
   base.Write("outside/SECRET.TXT", "secret");

@@ -100,6 +100,28 @@ FileContent::~FileContent() {
   if (own && !attached && stage) stage->Unlink(stageName);
 }
 
+int FileContent::Fd() {
+  if (fd_.valid()) return fd_.get();
+  if (own) {
+    const int dir = stage->fd();
+    if (dir < 0) return -1;
+    fd_ = HostFd(openat(dir, stageName.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  } else if (reopen) {
+    fd_ = reopen();
+  } else {
+    errno = EBADF;
+  }
+  return fd_.get();
+}
+
+void FileContent::Release() {
+  if (--handles_ > 0) return;
+  // What was written goes out now, where a failure is still heard of at the commit.
+  Flush();
+  Forget();
+  if (own || reopen) fd_ = HostFd();
+}
+
 void FileContent::Forget() {
   ahead_.clear();
   gathered_.clear();
@@ -114,7 +136,8 @@ bool FileContent::MakeOwn() {
   if (!copy.valid()) return false;
   struct stat info;
   const int saved = [&] {
-    if (fstat(fd.get(), &info) != 0 || !CopyFileContents(fd.get(), copy.get())) return errno;
+    const int from = Fd();
+    if (from < 0 || fstat(from, &info) != 0 || !CopyFileContents(from, copy.get())) return errno;
     // The copy is the same file to DOS: the same read-only mark, date and time.
     if (fchmod(copy.get(), info.st_mode & 07777) != 0) return errno;
     const timespec times[2] = {info.st_atim, info.st_mtim};
@@ -126,7 +149,7 @@ bool FileContent::MakeOwn() {
     errno = saved;
     return false;
   }
-  fd = std::move(copy);
+  fd_ = std::move(copy);
   own = true;
   stageName = std::move(name);
   return true;
@@ -134,22 +157,24 @@ bool FileContent::MakeOwn() {
 
 bool FileContent::Empty() {
   Forget();
-  if (own) return ftruncate(fd.get(), 0) == 0;
+  if (own) return Fd() >= 0 && ftruncate(Fd(), 0) == 0;
   std::string name;
   HostFd empty = stage->NewFile(name);
   if (!empty.valid()) return false;
-  fd = std::move(empty);
+  fd_ = std::move(empty);
   own = true;
   stageName = std::move(name);
   return true;
 }
 
 ssize_t FileContent::ReadHost(uint64_t offset, uint8_t* data, size_t size, uint64_t& hostCalls) {
+  const int fd = Fd();
+  if (fd < 0) return -1;
   size_t done = 0;
   // One host call moves the whole range; the loop only continues after a short transfer.
   while (done < size) {
     ++hostCalls;
-    ssize_t n = pread(fd.get(), data + done, size - done, off_t(offset + done));
+    ssize_t n = pread(fd, data + done, size - done, off_t(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (done > 0 && !IsDiskFailure(errno)) break;
@@ -163,10 +188,12 @@ ssize_t FileContent::ReadHost(uint64_t offset, uint8_t* data, size_t size, uint6
 
 ssize_t FileContent::WriteHost(uint64_t offset, const uint8_t* data, size_t size,
                                uint64_t& hostCalls) {
+  const int fd = Fd();
+  if (fd < 0) return -1;
   size_t done = 0;
   while (done < size) {
     ++hostCalls;
-    ssize_t n = pwrite(fd.get(), data + done, size - done, off_t(offset + done));
+    ssize_t n = pwrite(fd, data + done, size - done, off_t(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       // A full disk is a short write, as DOS reports it; anything else is a failure, even after
@@ -226,7 +253,7 @@ ssize_t FileContent::Write(uint64_t offset, const uint8_t* data, size_t size,
     // The first piece of a file goes out at once: a file written in one piece is not held up.
     struct statvfs fs;
     if (!followsOn || size >= kWindow || !WithinFileSizeLimit(offset + kWindow) ||
-        fstatvfs(fd.get(), &fs) != 0 || uint64_t(fs.f_bavail) * fs.f_frsize < kGatherRoom)
+        fstatvfs(Fd(), &fs) != 0 || uint64_t(fs.f_bavail) * fs.f_frsize < kGatherRoom)
       return WriteHost(offset, data, size, hostCalls);
     gathered_.reserve(kWindow);
     gatheredAt_ = offset;
@@ -254,13 +281,14 @@ bool FileContent::Flush() {
 }
 
 bool FileContent::Resize(uint64_t size) {
-  if (!Flush() || ftruncate(fd.get(), off_t(size)) != 0) return false;
+  if (!Flush() || Fd() < 0 || ftruncate(Fd(), off_t(size)) != 0) return false;
   Forget();
   return true;
 }
 
 bool FileContent::Stat(struct stat& info) {
-  if (fstat(fd.get(), &info) != 0) return false;
+  const int fd = Fd();
+  if (fd < 0 || fstat(fd, &info) != 0) return false;
   if (!gathered_.empty())
     info.st_size = std::max<off_t>(info.st_size, off_t(gatheredAt_ + gathered_.size()));
   return true;
@@ -276,7 +304,7 @@ DosStatus StagedFile::Own(bool data) {
 }
 
 StagedFile::~StagedFile() {
-  content_->Flush();
+  content_->Release();
 }
 
 DosResult<uint32_t> StagedFile::ReadAt(uint64_t offset, std::span<uint8_t> data) {
@@ -321,7 +349,7 @@ DosStatus StagedFile::Resize(uint64_t size) {
 DosResult<DosDateTime> StagedFile::Stamp() {
   // Writes still gathered have not yet given the file its time.
   struct stat info;
-  if (!content_->Flush() || fstat(content_->fd.get(), &info) != 0)
+  if (!content_->Flush() || content_->Fd() < 0 || fstat(content_->Fd(), &info) != 0)
     return DosErrorOf(errno, DosError::ReadFault);
   return ToDosDateTime(info.st_mtime);
 }
@@ -331,7 +359,7 @@ DosStatus StagedFile::SetStamp(DosDateTime stamp) {
   // Called outside any DOS call too (when a handle closes): a failing disk is an error here.
   if (!content_->MakeOwn() || !content_->Flush()) return DosErrorOf(errno, DosError::WriteFault);
   timespec times[2] = {{0, UTIME_OMIT}, {FromDosDateTime(stamp), 0}};
-  if (futimens(content_->fd.get(), times) != 0) return DosErrorOf(errno, DosError::WriteFault);
+  if (futimens(content_->Fd(), times) != 0) return DosErrorOf(errno, DosError::WriteFault);
   return {};
 }
 

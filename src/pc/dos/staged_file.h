@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,8 +69,10 @@ class Stage {
 // that runs out of room; a gathered write the host fails all the same is kept as the content's
 // failure, and the commit then saves nothing.
 struct FileContent {
-  FileContent(HostFd file, std::shared_ptr<Stage> stage)
-      : fd(std::move(file)), stage(std::move(stage)) {}
+  // reopen opens the host file again once no handle holds it open; none for a file only the
+  // stage holds.
+  FileContent(HostFd file, std::shared_ptr<Stage> stage, std::function<HostFd()> reopen = {})
+      : stage(std::move(stage)), reopen(std::move(reopen)), fd_(std::move(file)) {}
   ~FileContent();
   FileContent(const FileContent&) = delete;
   FileContent& operator=(const FileContent&) = delete;
@@ -96,13 +99,25 @@ struct FileContent {
   // Cuts or extends the file; false with errno set.
   bool Resize(uint64_t size);
 
-  HostFd fd;
+  // The host file, open: opened again when no handle has held it for a while; -1 with errno set
+  // when it cannot be.
+  int Fd();
+  // A handle opens and closes on the content. A file no handle holds is closed on the host, so
+  // that a run that stages thousands of files keeps only the open ones open.
+  void Acquire() { ++handles_; }
+  void Release();
+  // Closes the host file when no handle holds it.
+  void Idle() {
+    if (handles_ == 0 && (own || reopen)) fd_ = HostFd();
+  }
+
   bool own = false;
   std::string stageName;  // when own
   // Whether the view holds the content under a name. A stage file nothing names any more goes
   // with its last handle.
   bool attached = false;
   std::shared_ptr<Stage> stage;
+  std::function<HostFd()> reopen;
   // The errno of a gathered write the host failed after the program was told it went out.
   int failure = 0;
 
@@ -111,6 +126,8 @@ struct FileContent {
   ssize_t WriteHost(uint64_t offset, const uint8_t* data, size_t size, uint64_t& hostCalls);
   void Forget();
 
+  HostFd fd_;
+  int handles_ = 0;
   std::vector<uint8_t> ahead_;
   uint64_t aheadAt_ = 0;
   // Where the last read ended, and whether it was a whole piece: the next read right after a
@@ -130,7 +147,9 @@ class StagedFile : public MediumFile {
       : content_(std::move(content)),
         writeProtected_(writeProtected),
         drive_(drive),
-        dataCalls_(std::move(dataCalls)) {}
+        dataCalls_(std::move(dataCalls)) {
+    content_->Acquire();
+  }
 
   DosResult<uint32_t> ReadAt(uint64_t offset, std::span<uint8_t> data) override;
   DosResult<uint32_t> WriteAt(uint64_t offset, std::span<const uint8_t> data) override;

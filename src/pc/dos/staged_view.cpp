@@ -106,6 +106,7 @@ void StagedView::StartAgain() {
       if (!dir.ok()) continue;
       std::optional<Child> child = StepInto(*dir, path.back(), true);
       if (!child || child->directory || child->node->content) continue;
+      content->reopen = Reopener(*child->host);
       child->node->content = std::move(content);
       child->node->content->attached = true;
     } catch (const HostDiskFailure&) {
@@ -141,7 +142,8 @@ std::shared_ptr<FileContent> StagedView::OpenContent(const HostPath& file,
   std::shared_ptr<FileContent> content = open->second.lock();
   // The host file may have been replaced since (by a commit, or by someone else).
   struct stat now;
-  if (!content || fstat(content->fd.get(), &now) != 0 || now.st_dev != info.st_dev ||
+  if (!content || content->Fd() < 0 || fstat(content->Fd(), &now) != 0 ||
+      now.st_dev != info.st_dev ||
       now.st_ino != info.st_ino) {
     unnamed_.erase(open);
     return nullptr;
@@ -149,8 +151,16 @@ std::shared_ptr<FileContent> StagedView::OpenContent(const HostPath& file,
   return content;
 }
 
-std::shared_ptr<FileContent> StagedView::NewContent(HostFd fd) {
-  auto content = std::make_shared<FileContent>(std::move(fd), root_.stage());
+std::function<HostFd()> StagedView::Reopener(const HostPath& file) const {
+  const int root = root_.fd();
+  return [root, file] {
+    HostFd dir = OpenDirectoryBeneath(root, HostPath(file.begin(), file.end() - 1));
+    return dir.valid() ? OpenRegularFileIn(dir.get(), file.back(), false) : HostFd();
+  };
+}
+
+std::shared_ptr<FileContent> StagedView::NewContent(HostFd fd, std::function<HostFd()> reopen) {
+  auto content = std::make_shared<FileContent>(std::move(fd), root_.stage(), std::move(reopen));
   if (contents_.size() >= 2 * contentsPruned_ + 16) {
     std::erase_if(contents_, [](const std::weak_ptr<FileContent>& c) { return c.expired(); });
     contentsPruned_ = contents_.size();
@@ -291,7 +301,7 @@ DosResult<std::shared_ptr<FileContent>> StagedView::ContentOf(const Cursor& dir,
     if (parent < 0) return HostError(DosError::PathNotFound, DiskArea::Directory, false);
     HostFd file = OpenRegularFileIn(parent, child.host->back(), false);
     if (!file.valid()) return HostError(DosError::AccessDenied, DiskArea::Directory, false);
-    content = NewContent(std::move(file));
+    content = NewContent(std::move(file), Reopener(*child.host));
     if (unnamed_.size() >= 2 * unnamedPruned_ + 16) {
       std::erase_if(unnamed_, [](const auto& kept) { return kept.second.expired(); });
       unnamedPruned_ = unnamed_.size();
@@ -579,8 +589,9 @@ DosStatus StagedView::SetReadOnly(const DosPath& path, bool readOnly) {
   if (!file.MakeOwn()) return HostError(DosError::AccessDenied, DiskArea::Directory, true);
   mode_t mode = info->st_mode & 07777;
   mode = readOnly ? (mode & ~kAllWriteBits) : (mode | S_IWUSR);
-  if (fchmod(file.fd.get(), mode) != 0)
+  if (fchmod(file.Fd(), mode) != 0)
     return HostError(DosError::AccessDenied, DiskArea::Directory, true);
+  file.Idle();
   return {};
 }
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -150,7 +151,9 @@ class StagedView {
   // The entry at a position, when it is there to be seen.
   std::optional<Child> EntryAt(Cursor& dir, size_t position);
   uint64_t BytesBelow(Cursor& dir, std::set<std::pair<dev_t, ino_t>>& seen);
-  std::shared_ptr<FileContent> NewContent(HostFd fd);
+  std::shared_ptr<FileContent> NewContent(HostFd fd, std::function<HostFd()> reopen = {});
+  // Opens a host file of the run again, read only.
+  std::function<HostFd()> Reopener(const HostPath& file) const;
   // The content already open on a host file, when it is still that file.
   std::shared_ptr<FileContent> OpenContent(const HostPath& file, const struct stat& info);
   static void CollectOpen(const ViewNode& dir, const DosPath& path,

@@ -3,8 +3,9 @@
 //
 // PutMarkup may change only the screen cells inside the clip rectangle: no other cell and no
 // other byte of memory. Where MarkupWidth measures the pen's way (a single-line text, see
-// WidthIsPenAdvance), the write position ends that many columns to the right of the start, and a
-// text that fits on its row of a whole-screen clip is written whole.
+// TextShape), it counts the columns the codes give, the write position ends that many columns to
+// the right of the start, and a text that starts on the screen with a whole-screen clip reports
+// clipping exactly when some flush reaches past the last column.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cctype>
@@ -35,30 +36,65 @@ uint16_t PatternCell(int cell) {
   return uint16_t(0x0100 * (1 + cell % 255) + cell % 256);
 }
 
-// True for text over which MarkupWidth is how far the pen moves: one line (no ~c, ~r or ~l), no
-// '?' (whose digit values differ between the two), and every ~s at the start or right after
-// another code, since a skip counts from where the pending text began.
-bool WidthIsPenAdvance(const char* text) {
-  if (std::strchr(text, '?')) return false;
+// What the checks need to know of how PutMarkup walks a text.
+struct TextShape {
+  // MarkupWidth is how far the pen moves: the text is one line (no ~c, ~r or ~l), has no '?'
+  // (whose digit values differ between the two), and every ~s stands at the start or right after
+  // another code, since a skip counts from where the pending text began.
+  bool widthIsPenAdvance = true;
+  // Text is still pending at the end, so the final flush writes it from where it begins; after
+  // a code the final flush has nothing to write and stands where the pen ended.
+  bool endsInText = false;
+  // How far the pen moves, counted wide: MarkupWidth and the pen are 16 bits, and a text of a
+  // few thousand repeats wraps them round to a width that looks plausible.
+  int64_t advance = 0;
+};
+
+// A code's number as the markup reads it without '?': '0'-'9', else the upper-case code minus
+// 37h, in byte arithmetic.
+int CodeNumber(char high, char low) {
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? uint8_t(c - '0')
+                                : uint8_t(std::toupper(static_cast<unsigned char>(c)) - 0x37);
+  };
+  return uint8_t(digit(high) * 16 + digit(low));
+}
+
+TextShape ShapeOf(const char* text) {
+  TextShape shape;
+  if (std::strchr(text, '?')) {
+    shape.widthIsPenAdvance = false;
+    return shape;
+  }
   bool pendingEmpty = true;
   for (const char* p = text; *p != '\0'; ++p) {
     if (*p != kMarkupEscape) {
       pendingEmpty = false;
+      ++shape.advance;
       continue;
     }
-    if (p[1] == '\0') return true;
+    if (p[1] == '\0') break;
     const char letter = char(std::toupper(static_cast<unsigned char>(p[1])));
-    if (letter == 'C' || letter == 'R' || letter == 'L') return false;
-    if (letter == 'S' && !pendingEmpty) return false;
+    if (letter == 'C' || letter == 'R' || letter == 'L' || (letter == 'S' && !pendingEmpty)) {
+      shape.widthIsPenAdvance = false;
+      return shape;
+    }
     const bool code = letter == 'A' || letter == 'S' || letter == 'N';
-    pendingEmpty = code;
     // The operands are skipped whatever they hold: a tilde among them belongs to the code.
     size_t operands = letter == 'N' ? 3 : code ? 2 : 0;
     ++p;
+    const char* number = p + 1;
     for (; operands > 0 && p[1] != '\0'; --operands) ++p;
-    if (operands > 0) return true;
+    // A code cut short by the end of the text ends it, with what was pending before it.
+    if (operands > 0) break;
+    pendingEmpty = code;
+    if (letter == 'N' || letter == 'S')
+      shape.advance += CodeNumber(number[0], number[1]);
+    else if (!code)
+      ++shape.advance;
   }
-  return true;
+  shape.endsInText = !pendingEmpty;
+  return shape;
 }
 
 }  // namespace
@@ -116,17 +152,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const int width = MarkupWidth(text.c_str());
-  if (WidthIsPenAdvance(text.c_str()) && width >= 0 && width < kExactWidth) {
+  const TextShape shape = ShapeOf(text.c_str());
+  if (shape.widthIsPenAdvance && shape.advance < kExactWidth) {
+    fuzz::Require(width == shape.advance, "MarkupWidth counts the columns of one line");
     fuzz::Require(endRow == row && endCol == col + width,
                   "the pen ends MarkupWidth columns after the start");
     const bool wholeScreen = topLeft.row == 0 && topLeft.col == 0 &&
                              bottomRight.row == kScreenRows - 1 &&
                              bottomRight.col == kScreenColumns - 1;
-    // A text starts on the screen to fit: even an empty one at column 80 starts right of it.
-    const bool fits = row >= 0 && row < kScreenRows && col >= 0 && col < kScreenColumns &&
-                      col + width <= kScreenColumns;
-    if (wholeScreen && fits)
-      fuzz::Require(result == kPutWhole, "a text that fits is written whole");
+    const bool startsOnScreen = row >= 0 && row < kScreenRows && col >= 0 && col < kScreenColumns;
+    // Every flush starts at or left of the column the text ends at, and the last one there when
+    // nothing is pending at the end: such a flush at column 80 starts right of the screen, and
+    // counts as clipped like any other, although it has nothing to write.
+    const int64_t end = col + shape.advance;
+    const bool fits = end < kScreenColumns || (end == kScreenColumns && shape.endsInText);
+    if (wholeScreen && startsOnScreen)
+      fuzz::Require(result == (fits ? kPutWhole : kPutClipped),
+                    "a text on the screen is clipped exactly where it runs off it");
   }
   return 0;
 }

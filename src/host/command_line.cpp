@@ -1,10 +1,14 @@
 #include "host/command_line.h"
 
 #include <CLI/CLI.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "host/exit_status.h"
@@ -44,7 +48,8 @@ itself; a run stopped by a signal, or one that ran out of keys, changes nothing.
 A writable drive is one run's at a time; the next start finishes or drops what
 a killed run left.
 
-Exit status: the program's own (0 or 1); 2 for a usage error or a drive in use;
+Exit status: the program's own (0 or 1), or 1 when a screen file could not be
+written; 2 for a usage error or a drive in use;
 3 when a headless run needed a key after its script was used up (nothing saved);
 4 when the program ended but its changes could not be saved.)";
 
@@ -58,13 +63,47 @@ std::string Quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
 
-std::string ReadFile(const std::string& name, const std::string& what) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad())
-    throw UsageError("cannot read " + what + " " + Quoted(name) + ": " + std::strerror(errno));
-  return text.str();
+std::string TooLong(const std::string& what) {
+  return what + " is longer than the " + std::to_string(kMaxKeyScriptBytes) +
+         " bytes a key script may have";
+}
+
+std::string CannotRead(const std::string& what) {
+  return "cannot read " + what + ": " + std::strerror(errno);
+}
+
+// A key script file is a regular file: a device or a pipe may never end, and a directory reads as
+// nothing. It is looked at before it is opened, since opening a device can do things of its own,
+// and again once open, in case the name has changed hands meanwhile. Reading stops one byte past
+// the limit, so a file that grows as it is read costs no more.
+std::string ReadScriptFile(const std::string& name) {
+  const std::string what = "key script " + Quoted(name);
+  struct stat info {};
+  if (stat(name.c_str(), &info) != 0) throw UsageError(CannotRead(what));
+  if (!S_ISREG(info.st_mode)) throw UsageError(what + " is not a regular file");
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw UsageError(CannotRead(what));
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  if (fstat(fd, &info) != 0) throw UsageError(CannotRead(what));
+  if (!S_ISREG(info.st_mode)) throw UsageError(what + " is not a regular file");
+  if (uint64_t(info.st_size) > kMaxKeyScriptBytes) throw UsageError(TooLong(what));
+  std::string text;
+  char buffer[64 * 1024];
+  while (text.size() <= kMaxKeyScriptBytes) {
+    const size_t wanted = std::min(sizeof buffer, kMaxKeyScriptBytes + 1 - text.size());
+    const ssize_t got = read(fd, buffer, wanted);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw UsageError(CannotRead(what));
+    }
+    text.append(buffer, size_t(got));
+  }
+  if (text.size() > kMaxKeyScriptBytes) throw UsageError(TooLong(what));
+  return text;
 }
 
 std::vector<ScriptItem> LoadScript(const std::string& keys) {
@@ -73,8 +112,10 @@ std::vector<ScriptItem> LoadScript(const std::string& keys) {
   std::string source = "--keys";
   if (keys.front() == kScriptFilePrefix) {
     const std::string name = keys.substr(1);
-    text = ReadFile(name, "key script");
+    text = ReadScriptFile(name);
     source = "key script " + Quoted(name);
+  } else if (keys.size() > kMaxKeyScriptBytes) {
+    throw UsageError(TooLong(source));
   }
   try {
     return ParseKeyScript(text);
@@ -278,7 +319,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
   app.add_option("--set", raw.settings, "an environment variable of the virtual DOS (repeatable)")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
-  app.add_option("--keys", raw.keys, "keys typed before the keyboard (or @FILE)")
+  app.add_option("--keys", raw.keys, "keys typed before the keyboard (or @FILE); 1 MiB at most")
       ->type_name("SCRIPT");
   app.add_flag("--headless", raw.headless, "no terminal: run on the key script alone");
   app.add_option("--screen", raw.screen,

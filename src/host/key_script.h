@@ -5,6 +5,7 @@
 // lay a script out: Enter is {Enter}.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -52,10 +53,15 @@ class KeyScriptError : public std::runtime_error {
 };
 
 // Throws KeyScriptError for an unknown or malformed token, an unclosed brace, a control
-// character, invalid UTF-8 or a character code page 437 does not have.
+// character, invalid UTF-8 or a character code page 437 does not have. Takes time in proportion
+// to the text's length, whatever it holds.
 std::vector<ScriptItem> ParseKeyScript(std::string_view text);
 
 // The limit of {poll N}: about an hour of polling, and far from overflow.
 constexpr uint32_t kMaxScriptPolls = 1'000'000'000;
+
+// The longest script the host takes, inline or from a file: far more than any run types, and
+// small enough that its items, about fifty bytes for each key, come to some fifty megabytes.
+constexpr size_t kMaxKeyScriptBytes = 1024 * 1024;
 
 }  // namespace host

@@ -33,12 +33,18 @@ class MachineActions : public ScriptActions {
 
   void SaveScreen(const std::filesystem::path& file) override {
     const std::string failure = WriteScreenFile(machine_, file);
-    if (!failure.empty()) frontend_.HostMessage(failure);
+    if (failure.empty()) return;
+    frontend_.HostMessage(failure);
+    screenLost_ = true;
   }
+
+  // Whether a screen file, the script's or the last screen, could not be written.
+  bool screenLost() const { return screenLost_; }
 
  private:
   pc::Machine& machine_;
   Frontend& frontend_;
+  bool screenLost_ = false;
 };
 
 }  // namespace
@@ -106,6 +112,9 @@ int RunProgram(const HostOptions& options, const ProgramEntry& entry, Frontend& 
       frontend.HostMessage(drive + commit.result.failure);
     }
   }
+  // Whoever asked for a screen file relies on it, so a lost one fails the run; the drives are
+  // saved all the same, and a status that already tells of worse stays.
+  if (status == 0 && actions.screenLost()) status = kExitScreenLost;
   return status;
 }
 

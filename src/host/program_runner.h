@@ -24,7 +24,8 @@ struct RunStopped {
 // status is kExitNotSaved. A stopped run (or one that needed a key no one could give) changes
 // nothing and returns 128 + the signal, as a shell reports a process the signal ended.
 // options.screenFile receives the last screen however the run ends, even by an exception that is
-// none of the above (which goes on to the caller).
+// none of the above (which goes on to the caller). A screen file that cannot be written, that
+// one or a script's, turns a status of 0 into kExitScreenLost.
 int RunProgram(const HostOptions& options, const ProgramEntry& entry, Frontend& frontend);
 
 }  // namespace host

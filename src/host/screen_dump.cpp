@@ -1,8 +1,10 @@
 #include "host/screen_dump.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "host/code_page_437.h"
 #include "host/utf8.h"
@@ -16,6 +18,8 @@ namespace host {
 namespace {
 constexpr uint32_t kCellBytes = 2;  // character, then attribute
 constexpr uint8_t kBlank = ' ';
+// Read and write for everyone the umask lets in, as a shell's redirection makes a file.
+constexpr mode_t kNewFileMode = 0666;
 }  // namespace
 
 std::string DumpTextPage(const pc::Memory& memory, uint32_t textBase) {
@@ -42,10 +46,25 @@ std::string DumpScreen(pc::Machine& machine) {
 
 std::string WriteScreenFile(pc::Machine& machine, const std::filesystem::path& file) {
   const std::string text = DumpScreen(machine);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (out) out.write(text.data(), std::streamsize(text.size()));
-  if (out) out.close();
-  if (!out) return "cannot write the screen to " + file.string() + ": " + std::strerror(errno);
+  // Plain system calls, so that the reason given is the errno of the call that failed, which a
+  // stream does not promise.
+  auto failure = [&file] {
+    return "cannot write the screen to " + file.string() + ": " + std::strerror(errno);
+  };
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+  if (fd < 0) return failure();
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      if (wrote == 0) errno = ENOSPC;
+      const std::string reason = failure();
+      close(fd);
+      return reason;
+    }
+    done += size_t(wrote);
+  }
+  if (close(fd) != 0) return failure();
   return {};
 }
 

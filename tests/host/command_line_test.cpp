@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "host/bios_keys.h"
 #include "host/exit_status.h"
 #include "support/temp_dir.h"
 
@@ -254,6 +257,47 @@ TEST_F(CommandLineTest, AWritableDriveSharesNoHostFilesWithAnotherDrive) {
     EXPECT_FALSE(r.options) << shown;
     EXPECT_EQ(r.exitStatus, kExitUsage) << shown;
     EXPECT_EQ(r.error.rfind(message, 0), 0u) << shown << "\n" << r.error;
+  }
+}
+
+// A key script is a regular file or an argument of at most kMaxKeyScriptBytes: a device, a pipe
+// or a directory is refused before a byte is read (a pipe without writer must not hang), and the
+// limit holds to the byte.
+TEST_F(CommandLineTest, KeyScriptsAreRegularFilesUpToTheLimit) {
+  const std::string limit = std::to_string(kMaxKeyScriptBytes);
+  // Line breaks only lay a script out, so these are one {Enter} each however long.
+  const std::string fullScript = "{Enter}" + std::string(kMaxKeyScriptBytes - 7, '\n');
+  tmp.Write("full.keys", fullScript);
+  tmp.Write("over.keys", fullScript + "\n");
+  ASSERT_EQ(mkfifo((tmp.path() / "fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string keys;
+    std::string message;  // empty when the script is taken
+  } cases[] = {
+      {"@~/full.keys", ""},
+      {fullScript, ""},
+      {"@~/over.keys",
+       "key script \"~/over.keys\" is longer than the " + limit + " bytes a key script may have"},
+      {fullScript + "\n", "--keys is longer than the " + limit + " bytes a key script may have"},
+      {"@/dev/zero", "key script \"/dev/zero\" is not a regular file"},
+      {"@~/disk1", "key script \"~/disk1\" is not a regular file"},
+      {"@~/fifo", "key script \"~/fifo\" is not a regular file"},
+      {"@~/missing.keys", "cannot read key script \"~/missing.keys\": No such file or directory"},
+  };
+  const std::string home = tmp.path().string() + "/";
+  for (Case& c : cases) {
+    for (size_t at; (at = c.message.find("~/")) != std::string::npos;)
+      c.message.replace(at, 2, home);
+    const ParsedCommandLine r = Parse({"-A", "~/disk1", "-C", "~/c", "--keys", c.keys});
+    const std::string shown = c.keys.substr(0, 20);
+    if (c.message.empty()) {
+      ASSERT_TRUE(r.options) << shown << ": " << r.error;
+      EXPECT_EQ(r.options->script, std::vector<ScriptItem>{ScriptKey{keys::kEnter}}) << shown;
+      continue;
+    }
+    EXPECT_FALSE(r.options) << shown;
+    EXPECT_EQ(r.exitStatus, kExitUsage) << shown;
+    EXPECT_EQ(r.error, "instmenu: " + c.message + "\nRun with --help for more information.\n");
   }
 }
 

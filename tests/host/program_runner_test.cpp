@@ -116,6 +116,50 @@ TEST_F(RunnerTest, ExitStatusesAndTheLastScreenOfEveryEnding) {
   EXPECT_EQ(LastScreen(7), "crashed");
 }
 
+// A screen file that cannot be written, the last screen or a script's, fails a run that went
+// well; a status that tells of worse stays.
+TEST_F(RunnerTest, ALostScreenFileFailsARunThatWentWell) {
+  const fs::path full = "/dev/full";
+  if (!fs::exists(full)) GTEST_SKIP() << "no " << full;
+  const std::string lost =
+      "instmenu: cannot write the screen to /dev/full: No space left on device\n";
+  const ProgramEntry returns = [] { return 0; };
+  const ProgramEntry readsAKey = [] {
+    ReadKey();
+    return 0;
+  };
+  const ProgramEntry dosExit = [] {
+    pc::Regs r;
+    r.ax = 0x4C01;
+    M().Int86(0x21, r);
+    return 0;
+  };
+  const ProgramEntry waits = [] {
+    for (;;) ReadKey();
+    return 0;
+  };
+  struct Case {
+    const char* what;
+    const char* script;
+    std::optional<fs::path> screenFile;
+    const ProgramEntry& entry;
+    int status;
+  } cases[] = {
+      {"the last screen", "", full, returns, kExitScreenLost},
+      {"a script's screen", "{screen /dev/full}x", std::nullopt, readsAKey, kExitScreenLost},
+      {"a script's screen, then out of keys", "{screen /dev/full}", tmp.path() / "last.txt", waits,
+       kExitKeysExhausted},
+      {"after a fatal error", "", full, dosExit, 1},
+      {"out of keys", "", full, waits, kExitKeysExhausted},
+  };
+  for (const Case& c : cases) {
+    err.str("");
+    options.screenFile = c.screenFile;
+    EXPECT_EQ(Run(c.script, c.entry), c.status) << c.what;
+    EXPECT_EQ(err.str(), lost) << c.what;
+  }
+}
+
 // Polls the keyboard `busy` times with machine activity between the polls, then up to ten
 // times without; returns the number of the poll (from 0) that first saw a key, or -1.
 int PollUntilKey(int busy) {

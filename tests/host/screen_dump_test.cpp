@@ -77,6 +77,11 @@ TEST(ScreenDump, WritesTheFileOrSaysWhyNot) {
   EXPECT_EQ(tmp.Read("screen.txt"), DumpScreen(m));
   const std::string failure = WriteScreenFile(m, tmp.path() / "no" / "screen.txt");
   EXPECT_NE(failure.find("cannot write the screen to"), std::string::npos) << failure;
+  // A device that takes nothing fails at the write, not at the open.
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_EQ(WriteScreenFile(m, "/dev/full"),
+              "cannot write the screen to /dev/full: No space left on device");
+  }
 }
 
 }  // namespace

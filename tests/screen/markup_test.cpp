@@ -142,6 +142,40 @@ TEST_F(MarkupTest, ClippingIsReportedForAnyPiece) {
   EXPECT_EQ(PutMarkup(6, 12, "", 0), kPutWhole);
 }
 
+// A code after a line that ends at column 79 leaves the pen at column 80, right of the screen,
+// and the final flush there reports clipping with nothing to write; the line itself is whole.
+TEST_F(MarkupTest, ACodeAfterTheLastColumnReportsClipping) {
+  SetColourSet(1);
+  struct Case {
+    int16_t col;
+    const char* text;
+    int16_t result;
+    const char* lastColumns;  // 72-79
+  };
+  const Case cases[] = {
+      {0, "~n48-12345678~a1F", kPutClipped, "12345678"},  // 80 characters and a colour code
+      {0, "~n48-12345678", kPutWhole, "12345678"},
+      {0, "~n48-1234567~a1F", kPutWhole, "1234567."},   // the pen stops at column 79
+      {0, "~n48-12345678~s00", kPutWhole, "12345678"},  // a skip counts from where text began
+      {0, "~n48-12345678~a1F~s00", kPutClipped, "12345678"},
+      {0, "~n48-12345678~n00x", kPutClipped, "12345678"},
+      {0, "~n50-", kPutClipped, "--------"},  // the repeat is a code too
+      {72, "12345678~a1Fx", kPutClipped, "12345678"},
+      {72, "12345678~a1F~", kPutClipped, "12345678"},
+      {72, "12345678~a1", kPutWhole, "12345678"},  // a code cut short is no code
+  };
+  for (const Case& c : cases) {
+    Clear();
+    EXPECT_EQ(PutMarkup(12, c.col, c.text, 0), c.result) << c.text;
+    EXPECT_EQ(Text(12, 72, 79), c.lastColumns) << c.text;
+    EXPECT_EQ(screen.Char(13, 0), '.') << c.text;
+  }
+  int16_t row = 0, col = 0;
+  GetPos(&row, &col);
+  EXPECT_EQ(row, 12);
+  EXPECT_EQ(col, 80);
+}
+
 TEST_F(MarkupTest, TextEndingInsideACodeEndsThere) {
   const char* texts[] = {"ab~", "ab~a", "ab~a1", "ab~c+", "ab~n0", "ab~n03", "ab~s1"};
   for (const char* text : texts) {

@@ -1,4 +1,5 @@
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "copying/copy_task.h"
@@ -88,20 +89,21 @@ void CheckListedFile(const FileEntry& entry, const DisketteInfo& diskette, const
     LogError(unreadable, path, diskette.Name);
 }
 
-bool IsListed(const DisketteInfo& diskette, const std::string& path) {
-  for (const auto* list : {&diskette.RequiredFiles, &diskette.OptionalFiles}) {
-    for (const FileEntry& entry : *list)
-      if (SameName(RootPath(entry), path)) return true;
-  }
-  return false;
+// The root paths of a diskette's listed files, in lower case.
+std::unordered_set<std::string> ListedPaths(const DisketteInfo& diskette) {
+  std::unordered_set<std::string> paths;
+  for (const auto* list : {&diskette.RequiredFiles, &diskette.OptionalFiles})
+    for (const FileEntry& entry : *list) paths.insert(LowerCaseName(RootPath(entry)));
+  return paths;
 }
 
 void CheckFoundFile(const char* path, int32_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t) {
   const std::string lower = LowerCaseName(path);
   for (const char* exempt : kUnlistedExemptions)
     if (lower.find(exempt) != std::string::npos) return;
-  const DisketteInfo& diskette = Diskette(TestState().diskette);
-  if (!IsListed(diskette, lower)) LogWarning(kUnlistedFormat, lower, diskette.Name);
+  const SelfTestState& state = TestState();
+  if (!state.listed.count(lower))
+    LogWarning(kUnlistedFormat, lower, Diskette(state.diskette).Name);
 }
 
 bool UsedByADevice(const std::string& lowerName) {
@@ -148,8 +150,11 @@ void CheckListedFiles(int16_t diskette) {
 }
 
 void CheckUnlistedFiles(int16_t diskette) {
-  TestState().diskette = diskette;
+  SelfTestState& state = TestState();
+  state.diskette = diskette;
+  state.listed = ListedPaths(Diskette(diskette));
   ForEachPlainFile(CheckFoundFile, GetInstallData().SourceDrive, kRootDir, kAnyName, kAnyExt);
+  state.listed.clear();
 }
 
 void CheckDriverFiles() {

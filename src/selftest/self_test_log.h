@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 #include "crt/format.h"
 #include "crt/streams.h"
@@ -12,6 +14,7 @@ struct SelfTestState {
   int16_t warnings = 0;
   crt::File* log = nullptr;  // null before the log is made
   int16_t diskette = 0;      // for the per-file callback of the directory walk
+  std::unordered_set<std::string> listed;  // that diskette's listed files, as the walk checks them
 };
 
 SelfTestState& TestState();

@@ -75,24 +75,41 @@ MediumEntry FatImageMedium::RootEntry(const FatImageVolume& volume) const {
   return root;
 }
 
+DosResult<std::shared_ptr<const FatDirectory>> FatImageMedium::DirectoryAt(const DosPath& path) {
+  std::shared_ptr<const FatImageVolume> volume = Volume();
+  DosResult<Located> dir = Resolve(*volume, path);
+  if (!dir.ok()) return DosError::PathNotFound;
+  if (!dir->entry) return std::shared_ptr<const FatDirectory>(volume, &volume->root());
+  if (!dir->entry->entry.directory) return DosError::PathNotFound;
+  return ReadDirectory(*volume, *dir->entry);
+}
+
 DosResult<std::optional<ScannedEntry>> FatImageMedium::Scan(const DosPath& directory, size_t from,
                                                             const NameFilter& wanted,
                                                             const EntryFilter& accepted) {
-  std::shared_ptr<const FatImageVolume> volume = Volume();
-  DosResult<Located> dir = Resolve(*volume, directory);
-  if (!dir.ok()) return DosError::PathNotFound;
-  std::shared_ptr<const FatDirectory> below;
-  const FatDirectory* entries = &volume->root();
-  if (dir->entry) {
-    if (!dir->entry->entry.directory) return DosError::PathNotFound;
-    below = ReadDirectory(*volume, *dir->entry);
-    entries = below.get();
-  }
-  for (const FatDirectoryEntry& e : entries->entries) {
-    if (e.slot < from || !wanted(e.entry.name)) continue;
-    if (accepted(e.entry)) return std::optional<ScannedEntry>(ScannedEntry{e.entry, e.slot});
+  DosResult<std::shared_ptr<const FatDirectory>> dir = DirectoryAt(directory);
+  if (!dir.ok()) return dir.error();
+  const std::vector<FatDirectoryEntry>& entries = (*dir)->entries;
+  // Entries are in slot order: a search goes on where it stopped, not from the start.
+  auto e = std::lower_bound(entries.begin(), entries.end(), from,
+                            [](const FatDirectoryEntry& x, size_t slot) { return x.slot < slot; });
+  for (; e != entries.end(); ++e) {
+    if (!wanted(e->entry.name)) continue;
+    if (accepted(e->entry)) return std::optional<ScannedEntry>(ScannedEntry{e->entry, e->slot});
   }
   return std::optional<ScannedEntry>();
+}
+
+DosResult<std::optional<ScannedEntry>> FatImageMedium::FindName(const DosPath& directory,
+                                                                const std::string& dosName,
+                                                                const EntryFilter& accepted) {
+  DosResult<std::shared_ptr<const FatDirectory>> dir = DirectoryAt(directory);
+  if (!dir.ok()) return dir.error();
+  auto found = (*dir)->byName.find(dosName);
+  if (found == (*dir)->byName.end()) return std::optional<ScannedEntry>();
+  const FatDirectoryEntry& e = (*dir)->entries[found->second];
+  if (!accepted(e.entry)) return std::optional<ScannedEntry>();
+  return std::optional<ScannedEntry>(ScannedEntry{e.entry, e.slot});
 }
 
 DosResult<MediumEntry> FatImageMedium::Stat(const DosPath& path) {

@@ -38,6 +38,9 @@ class FatImageMedium : public Medium {
   DosResult<std::optional<ScannedEntry>> Scan(const DosPath& directory, size_t from,
                                               const NameFilter& wanted,
                                               const EntryFilter& accepted) override;
+  DosResult<std::optional<ScannedEntry>> FindName(const DosPath& directory,
+                                                  const std::string& dosName,
+                                                  const EntryFilter& accepted) override;
   // The root's stamp is its label's: the root has no entry of its own, and a label search
   // reports the date and time of the root.
   DosResult<MediumEntry> Stat(const DosPath& path) override;
@@ -66,6 +69,8 @@ class FatImageMedium : public Medium {
   std::shared_ptr<const FatImageVolume> Volume() const;
   const FatImageVolume::LoadResult& Current() const;
   DosResult<Located> Resolve(const FatImageVolume& volume, const DosPath& path) const;
+  // The entries of the directory at path; throws when they cannot be read.
+  DosResult<std::shared_ptr<const FatDirectory>> DirectoryAt(const DosPath& path);
   // The entries of a directory entry's clusters: throws when they cannot be read.
   std::shared_ptr<const FatDirectory> ReadDirectory(const FatImageVolume& volume,
                                                     const FatDirectoryEntry& dir) const;

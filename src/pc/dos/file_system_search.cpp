@@ -1,4 +1,6 @@
 // Directory searches by path pattern (4Eh/4Fh) and by FCB (11h), and the volume label.
+#include <algorithm>
+
 #include "pc/dos/file_system.h"
 
 namespace pc {
@@ -51,14 +53,21 @@ DosResult<SearchResult> DosFileSystem::SearchFrom(Medium& medium, SearchCursor c
   DosPath path = directory;
   path.emplace_back();
   uint8_t attributes = 0;
-  DosResult<std::optional<ScannedEntry>> scanned = medium.Scan(
-      directory, index - firstOnMedium,
-      [&](const std::string& name) { return FcbMatch(cursor.pattern, ToFcbName(name)); },
-      [&](const MediumEntry& entry) {
-        path.back() = entry.name;
-        attributes = AttributesOf(&medium, path, entry);
-        return SearchAdmits(attributes, cursor.attributes);
-      });
+  const EntryFilter admitted = [&](const MediumEntry& entry) {
+    path.back() = entry.name;
+    attributes = AttributesOf(&medium, path, entry);
+    return SearchAdmits(attributes, cursor.attributes);
+  };
+  // A pattern without wildcards names one entry at most: a search for it is a lookup.
+  const bool exact = std::find(cursor.pattern.begin(), cursor.pattern.end(), '?') ==
+                     cursor.pattern.end();
+  DosResult<std::optional<ScannedEntry>> scanned =
+      exact && index == firstOnMedium
+          ? medium.FindName(directory, FromFcbName(cursor.pattern), admitted)
+          : medium.Scan(
+                directory, index - firstOnMedium,
+                [&](const std::string& name) { return FcbMatch(cursor.pattern, ToFcbName(name)); },
+                admitted);
   if (!scanned.ok()) return scanned.error();
   if (!*scanned) return DosError::NoMoreFiles;
   const MediumEntry& entry = (*scanned)->entry;

@@ -50,6 +50,11 @@ DosResult<std::optional<ScannedEntry>> HostDirectoryMedium::Scan(const DosPath& 
       [&](StagedView& view) { return view.Scan(directory, from, wanted, accepted); });
 }
 
+DosResult<std::optional<ScannedEntry>> HostDirectoryMedium::FindName(
+    const DosPath& directory, const std::string& dosName, const EntryFilter& accepted) {
+  return OnView([&](StagedView& view) { return view.FindName(directory, dosName, accepted); });
+}
+
 DosResult<MediumEntry> HostDirectoryMedium::Stat(const DosPath& path) {
   return OnView([&](StagedView& view) { return view.Stat(path); });
 }

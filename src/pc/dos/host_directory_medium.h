@@ -43,6 +43,9 @@ class HostDirectoryMedium : public Medium {
   DosResult<std::optional<ScannedEntry>> Scan(const DosPath& directory, size_t from,
                                               const NameFilter& wanted,
                                               const EntryFilter& accepted) override;
+  DosResult<std::optional<ScannedEntry>> FindName(const DosPath& directory,
+                                                  const std::string& dosName,
+                                                  const EntryFilter& accepted) override;
   DosResult<MediumEntry> Stat(const DosPath& path) override;
   DosResult<std::unique_ptr<MediumFile>> Open(const DosPath& path, bool write) override;
   DosResult<std::unique_ptr<MediumFile>> Create(const DosPath& path) override;

@@ -92,6 +92,14 @@ class Medium {
   virtual DosResult<std::optional<ScannedEntry>> Scan(const DosPath& directory, size_t from,
                                                       const NameFilter& wanted,
                                                       const EntryFilter& accepted) = 0;
+  // The entry of directory named dosName, where Scan from the start would find it first; none
+  // when there is none. A medium that can look a name up does so at once; the rest scan.
+  virtual DosResult<std::optional<ScannedEntry>> FindName(const DosPath& directory,
+                                                          const std::string& dosName,
+                                                          const EntryFilter& accepted) {
+    return Scan(
+        directory, 0, [&](const std::string& name) { return name == dosName; }, accepted);
+  }
   // FileNotFound when only the last name is missing, PathNotFound when a directory on the way is.
   virtual DosResult<MediumEntry> Stat(const DosPath& path) = 0;
 

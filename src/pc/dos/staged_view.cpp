@@ -400,7 +400,11 @@ size_t StagedView::Positions(Cursor& dir) {
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<ViewNode::Listed>& entries = node.listed.entries;
   entries.clear();
-  for (auto& [hostName, listed] : merged) entries.push_back(std::move(listed));
+  node.listed.byName.clear();
+  for (auto& [hostName, listed] : merged) {
+    node.listed.byName[listed.dosName].push_back(entries.size());
+    entries.push_back(std::move(listed));
+  }
   node.listed.version = node.version;
   node.listed.serial = serial;
   return entries.size();
@@ -455,6 +459,34 @@ DosResult<std::optional<ScannedEntry>> StagedView::Scan(const DosPath& directory
     if (!info) continue;
     MediumEntry found = ToMediumEntry(child->dosName, *info);
     if (accepted(found)) return std::optional<ScannedEntry>(ScannedEntry{found, i});
+  }
+  return std::optional<ScannedEntry>();
+}
+
+DosResult<std::optional<ScannedEntry>> StagedView::FindName(const DosPath& directory,
+                                                            const std::string& dosName,
+                                                            const EntryFilter& accepted) {
+  DosResult<Cursor> dir = Walk(directory, false);
+  if (!dir.ok()) return DosError::PathNotFound;
+  Positions(*dir);
+  const std::vector<size_t>* positions = nullptr;
+  if (dir->node) {
+    auto named = dir->node->listed.byName.find(dosName);
+    if (named != dir->node->listed.byName.end()) positions = &named->second;
+  } else if (dir->listing) {
+    auto named = dir->listing->byDosName.find(dosName);
+    if (named != dir->listing->byDosName.end()) positions = &named->second;
+  }
+  if (!positions) return std::optional<ScannedEntry>();
+  // Of host names that differ only in case, the first visible is the entry.
+  for (size_t position : *positions) {
+    std::optional<Child> child = EntryAt(*dir, position);
+    if (!child) continue;
+    std::optional<struct stat> info = InfoOf(*dir, *child);
+    if (!info) continue;
+    MediumEntry found = ToMediumEntry(child->dosName, *info);
+    if (!accepted(found)) break;
+    return std::optional<ScannedEntry>(ScannedEntry{found, position});
   }
   return std::optional<ScannedEntry>();
 }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pc/dos/critical_error.h"
@@ -77,6 +78,8 @@ struct ViewNode {
     uint64_t version = UINT64_MAX;
     uint64_t serial = 0;
     std::vector<Listed> entries;
+    // The positions of each DOS name in entries.
+    std::unordered_map<std::string, std::vector<size_t>> byName;
   } listed;
 };
 
@@ -91,6 +94,10 @@ class StagedView {
   DosResult<std::optional<ScannedEntry>> Scan(const DosPath& directory, size_t from,
                                               const NameFilter& wanted,
                                               const EntryFilter& accepted);
+  // What Scan from the start finds first under one name, found by lookup.
+  DosResult<std::optional<ScannedEntry>> FindName(const DosPath& directory,
+                                                  const std::string& dosName,
+                                                  const EntryFilter& accepted);
   DosResult<std::shared_ptr<FileContent>> Open(const DosPath& path, bool write);
   DosResult<std::shared_ptr<FileContent>> Create(const DosPath& path);
   DosStatus Delete(const DosPath& path);

@@ -31,9 +31,14 @@ bool IniLineReader::Next() {
   }
   ++lines_;
   line_ = firstPiece_;
+  // Only the piece read last can end the line: looking at the whole line after each piece would
+  // make one long line cost the square of its length.
   char piece[kIniLineBytes];
-  while (!EndsWithLineEnd(line_.c_str()) && crt::FGets(piece, pieceLength_ + 1, file_))
+  for (bool ended = EndsWithLineEnd(firstPiece_);
+       !ended && crt::FGets(piece, pieceLength_ + 1, file_);) {
     line_ += piece;
+    ended = EndsWithLineEnd(piece);
+  }
   return true;
 }
 

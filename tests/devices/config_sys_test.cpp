@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -157,6 +158,25 @@ TEST(ModConfigSys, FailuresAreFatalAndKeepTheFile) {
     EXPECT_EQ(m.c.Read("CONFIG.SYS"), big);
     EXPECT_FALSE(m.c.Exists("TEMPFILE"));
   }
+}
+
+TEST(ConfigSysStep, OneLineOfMegabytesTakesTimeInProportion) {
+  // Joining the pieces of a line must not look at the whole line again after every piece: at
+  // 79 characters a piece that is the square of the line's length, some 9 s for this line.
+  const std::string longLine = "REM " + std::string(6'000'000, 'X');
+  InstallerMachine m;
+  m.c.Write("CONFIG.SYS", longLine + "\r\nDEVICE=C:\\GSS\\GSSCGI.SYS\r\n");
+  m.Boot();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ConfigSysCheck(), 0);
+  ModConfigSys("C:", "\\", "config.sys");
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took.count(), 3.0);
+  const std::string after = m.c.Read("CONFIG.SYS");
+  EXPECT_EQ(after.size(), longLine.size() + 2 + 30);
+  EXPECT_EQ(after.compare(0, 4, "rem "), 0);
+  EXPECT_EQ(after.find_first_not_of('x', 4), longLine.size());
+  EXPECT_EQ(after.substr(longLine.size()), "\r\nDEVICE=C:\\ZOLT40\\cgistub.sys\r\n");
 }
 
 }  // namespace

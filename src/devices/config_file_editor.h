@@ -3,9 +3,10 @@
 // A configuration file is text: a header line, then entries ("key=value") grouped under section
 // headers ("[name]"). Lines are read in pieces of at most kIniLineLength characters; only the first
 // piece of a longer line can be a section header or an entry of a key, and the pieces of a line
-// always stay together. Every edit except the driver list and a whole-file section transfer writes
-// a complete new copy as "tempfile" in the destination directory, deletes the old file and gives
-// the copy its name; a read-only target or a failed rename is fatal.
+// always stay together. Every edit writes a complete new copy as "tempfile" in the destination
+// directory, deletes the old file and gives the copy its name, so a full disk leaves the old file
+// as it was; a read-only target or a failed rename is fatal (the driver list and a whole-file
+// section transfer report a read-only target as a file error).
 #pragma once
 
 #include <cstdint>
@@ -64,5 +65,6 @@ int16_t CopyFileOrSection(const char* srcDrive, const char* srcName, const char*
 
 // Registers the first driver of files (names joined by "+") in cgi.cfg of the destination
 // directory, in front of the GSSCGI.SYS line, which stays last; a driver listed already (in any
-// case) is not added again. kEditDone, or kEditFileError when cgi.cfg cannot be opened.
+// case) is not added again. kEditDone, or kEditFileError when cgi.cfg cannot be opened or its new
+// copy cannot be written (the list then stays as it was).
 int16_t AddCgiDriverLine(const char* files);

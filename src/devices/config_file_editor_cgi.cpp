@@ -5,8 +5,8 @@
 #include <cctype>
 #include <string>
 
+#include "crt/file_ops.h"
 #include "crt/format.h"
-#include "crt/handles.h"
 #include "crt/streams.h"
 #include "devices/config_file_editor.h"
 #include "devices/config_file_editor_lines.h"
@@ -37,14 +37,6 @@ std::string DriverLineOf(const char* files, const InstallData& data) {
   return UpperCase(std::string(kDriverKey) + driverPath + "\n");
 }
 
-// Cuts the file off at the stream's position: what followed the new last line goes.
-void TruncateHere(crt::File* file) {
-  const int32_t end = crt::FTell(file);
-  if (end < 0) return;
-  const int handle = crt::FileNo(file);
-  if (crt::Seek(handle, end, crt::kSEEK_SET) == end) crt::WriteFar(handle, pc::FarPtr{}, 0);
-}
-
 }  // namespace
 
 int16_t AddCgiDriverLine(const char* files) {
@@ -52,35 +44,32 @@ int16_t AddCgiDriverLine(const char* files) {
   const std::string newLine = DriverLineOf(files, data);
   char cgiPath[kMaxPath];
   MakePath(cgiPath, data.DestDrive, data.DestDir, kCgiConfigName, nullptr);
-  crt::File* file = crt::FOpen(cgiPath, FileFound(cgiPath) ? "r+" : "w+");
-  if (!file) return kEditFileError;
+  // The list is written whole as "tempfile" and replaces the old one only when complete: a list
+  // cut short by a full disk would lose the base driver's line and still name the new driver, so
+  // no later installation would mend it. A read-only list cannot be changed: a file error.
+  Rewrite rewrite;
+  int16_t opened = kEditFileError;
+  if (!FileFound(cgiPath))
+    opened = OpenNewCopy(cgiPath, data.DestDrive, data.DestDir, false, &rewrite);
+  else if (crt::Access(cgiPath, crt::kW_OK) == 0)
+    opened = OpenRewrite(cgiPath, data.DestDrive, data.DestDir, &rewrite);
+  if (opened != kEditDone) return kEditFileError;
 
-  IniLineReader reader(file, kIniLineLength);
-  bool atBaseDriver = false;
-  bool lastLineEnded = true;
-  int32_t lineStart = 0;
-  for (;;) {
-    lineStart = crt::FTell(file);
-    if (!reader.Next()) break;
-    const std::string line = UpperCase(reader.line());
-    if (line == newLine) return crt::FClose(file) == 0 ? kEditDone : kEditFileError;
-    if (line.find(kCgiBaseDriver) != std::string::npos) {
-      atBaseDriver = true;
-      break;
+  LineWriter writer(rewrite.out);
+  if (rewrite.in) {
+    IniLineReader reader(rewrite.in, kIniLineLength);
+    while (reader.Next()) {
+      const std::string line = UpperCase(reader.line());
+      if (line == newLine) {
+        AbandonRewrite(&rewrite);
+        return kEditDone;
+      }
+      // Everything from the base driver's line on is replaced, so that it stays last.
+      if (line.find(kCgiBaseDriver) != std::string::npos) break;
+      writer.Line(reader.line());
     }
-    lastLineEnded = line.back() == '\n';
   }
-  if (atBaseDriver)
-    crt::FSeek(file, lineStart, crt::kSEEK_SET);
-  else
-    crt::FSeek(file, 0, crt::kSEEK_END);
-
-  LineWriter writer(file, atBaseDriver || lastLineEnded);
   writer.Line(newLine);
   writer.Line(crt::Format(kCgiBaseDriverLine, data.DestDrive, data.DestDir, kCgiBaseDriverArgs));
-  // The base driver's line must stay last, also when the old list ran on behind it or was longer.
-  TruncateHere(file);
-  const bool failed = crt::FError(file);
-  const bool closed = crt::FClose(file) == 0;
-  return failed || !closed ? kEditFileError : kEditDone;
+  return FinishRewrite(&rewrite) == RewriteEnd::Replaced ? kEditDone : kEditFileError;
 }

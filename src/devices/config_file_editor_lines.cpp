@@ -31,9 +31,14 @@ bool IniLineReader::Next() {
   }
   ++lines_;
   line_ = firstPiece_;
+  // Only the piece read last can end the line: looking at the whole line after each piece would
+  // make one long line cost the square of its length.
   char piece[kIniLineBytes];
-  while (!EndsWithLineEnd(line_.c_str()) && crt::FGets(piece, pieceLength_ + 1, file_))
+  for (bool ended = EndsWithLineEnd(firstPiece_);
+       !ended && crt::FGets(piece, pieceLength_ + 1, file_);) {
     line_ += piece;
+    ended = EndsWithLineEnd(piece);
+  }
   return true;
 }
 
@@ -84,6 +89,51 @@ int16_t OpenRewrite(const char* target, const char* tempDrive, const char* tempD
   return kEditDone;
 }
 
+namespace {
+
+constexpr unsigned kCopyPiece = 512;
+
+// Copies the bytes of the file from into a new file to, as they stand; false when that fails
+// (a full disk).
+bool CopyBytes(const char* from, const char* to) {
+  const int in = crt::Open(from, crt::kO_RDONLY | crt::kO_BINARY);
+  if (in < 0) return false;
+  const int out = crt::Open(to, crt::kO_WRONLY | crt::kO_CREAT | crt::kO_TRUNC | crt::kO_BINARY);
+  bool copied = out >= 0;
+  char piece[kCopyPiece];
+  for (int n; copied && (n = crt::ReadUntranslated(in, piece, kCopyPiece)) != 0;)
+    copied = n > 0 && crt::WriteUntranslated(out, piece, unsigned(n)) == n;
+  crt::Close(in);
+  if (out >= 0 && crt::Close(out) != 0) copied = false;
+  return copied;
+}
+
+bool Exists(const std::string& path) {
+  return crt::Access(path.c_str(), crt::kF_OK) == 0;
+}
+
+}  // namespace
+
+int16_t OpenNewCopy(const char* target, const char* tempDrive, const char* tempDir,
+                    bool keepContent, Rewrite* rewrite) {
+  char tempPath[kMaxPath];
+  MakePath(tempPath, tempDrive, tempDir, kTempFileName, nullptr);
+  rewrite->targetPath = target;
+  rewrite->tempPath = tempPath;
+  rewrite->in = nullptr;
+  const bool appending = keepContent && Exists(rewrite->targetPath);
+  if (appending && !CopyBytes(target, tempPath)) {
+    crt::Unlink(tempPath);
+    return kEditFileError;
+  }
+  rewrite->out = crt::FOpen(tempPath, appending ? "a" : "w");
+  if (!rewrite->out) {
+    if (appending) crt::Unlink(tempPath);
+    return kEditFileError;
+  }
+  return kEditDone;
+}
+
 void AbandonRewrite(Rewrite* rewrite) {
   if (rewrite->in) crt::FClose(rewrite->in);
   if (rewrite->out) crt::FClose(rewrite->out);
@@ -100,23 +150,11 @@ void CheckRewriteHeader(Rewrite* rewrite, const char* firstPiece) {
 
 namespace {
 
-constexpr unsigned kCopyPiece = 512;
-
 // Writes tempfile's bytes into a new target and removes tempfile; false, with the target
 // removed again and tempfile kept, when that fails (a full disk).
 bool CopyTempIntoTarget(const Rewrite& rewrite) {
-  const int in = crt::Open(rewrite.tempPath.c_str(), crt::kO_RDONLY | crt::kO_BINARY);
-  if (in < 0) return false;
-  const int out = crt::Open(rewrite.targetPath.c_str(),
-                            crt::kO_WRONLY | crt::kO_CREAT | crt::kO_TRUNC | crt::kO_BINARY);
-  bool copied = out >= 0;
-  char piece[kCopyPiece];
-  for (int n; copied && (n = crt::ReadUntranslated(in, piece, kCopyPiece)) != 0;)
-    copied = n > 0 && crt::WriteUntranslated(out, piece, unsigned(n)) == n;
-  crt::Close(in);
-  if (out >= 0 && crt::Close(out) != 0) copied = false;
-  if (!copied) {
-    if (out >= 0) crt::Unlink(rewrite.targetPath.c_str());
+  if (!CopyBytes(rewrite.tempPath.c_str(), rewrite.targetPath.c_str())) {
+    crt::Unlink(rewrite.targetPath.c_str());
     return false;
   }
   crt::Unlink(rewrite.tempPath.c_str());
@@ -127,7 +165,7 @@ bool CopyTempIntoTarget(const Rewrite& rewrite) {
 
 RewriteEnd FinishRewrite(Rewrite* rewrite) {
   // A new copy that is not complete must never replace the file.
-  if (crt::FError(rewrite->in)) {
+  if (rewrite->in && crt::FError(rewrite->in)) {
     AbandonRewrite(rewrite);
     return RewriteEnd::ReadFailed;
   }
@@ -135,7 +173,8 @@ RewriteEnd FinishRewrite(Rewrite* rewrite) {
     AbandonRewrite(rewrite);
     return RewriteEnd::WriteFailed;
   }
-  crt::FClose(rewrite->in);
+  const bool replacing = rewrite->in || Exists(rewrite->targetPath);
+  if (rewrite->in) crt::FClose(rewrite->in);
   const bool closed = crt::FClose(rewrite->out) == 0;
   rewrite->in = rewrite->out = nullptr;
   if (!closed) {
@@ -143,7 +182,7 @@ RewriteEnd FinishRewrite(Rewrite* rewrite) {
     return RewriteEnd::WriteFailed;
   }
   // A target that cannot be deleted stays as it was; its new copy must not be left beside it.
-  if (crt::Unlink(rewrite->targetPath.c_str()) != 0) {
+  if (replacing && crt::Unlink(rewrite->targetPath.c_str()) != 0) {
     crt::Unlink(rewrite->tempPath.c_str());
     return RewriteEnd::DeleteFailed;
   }

@@ -54,7 +54,8 @@ class LineWriter {
   bool atLineStart_;
 };
 
-// A file being rewritten: the original open for reading, the new content going to "tempfile".
+// A file being rewritten: the original open for reading (none when the new content does not come
+// from it line by line), the new content going to "tempfile".
 struct Rewrite {
   crt::File* in = nullptr;
   crt::File* out = nullptr;
@@ -66,7 +67,13 @@ struct Rewrite {
 // tempDir for writing (kEditFileError, the target closed again). kEditDone with both open.
 int16_t OpenRewrite(const char* target, const char* tempDrive, const char* tempDir,
                     Rewrite* rewrite);
-// Closes both files and removes "tempfile"; the target stays as it was.
+// Opens "tempfile" in tempDrive + tempDir for the whole new content of target, which need not
+// exist: empty, or with keepContent holding target's bytes as they stand, open for appending (a
+// Ctrl-Z that ends them goes, as appending to target itself would drop it). kEditDone, or
+// kEditFileError with nothing left behind.
+int16_t OpenNewCopy(const char* target, const char* tempDrive, const char* tempDir,
+                    bool keepContent, Rewrite* rewrite);
+// Closes the files and removes "tempfile"; the target stays as it was.
 void AbandonRewrite(Rewrite* rewrite);
 
 // Checks the first piece read from a configuration file being rewritten against the header; a
@@ -74,8 +81,9 @@ void AbandonRewrite(Rewrite* rewrite);
 void CheckRewriteHeader(Rewrite* rewrite, const char* firstPiece);
 
 enum class RewriteEnd { Replaced, ReadFailed, WriteFailed, DeleteFailed, RenameFailed };
-// Closes both files, deletes the target and gives "tempfile" its name. When reading the target or
-// writing "tempfile" failed (a full disk), "tempfile" is removed and the target stays as it was.
+// Closes the files, deletes the target (when there is one) and gives "tempfile" its name. When
+// reading the target or writing "tempfile" failed (a full disk), "tempfile" is removed and the
+// target stays as it was.
 // A target on another drive is given "tempfile"'s content by a copy. When the delete fails, or
 // the rename and that copy, "tempfile" keeps the complete new content. The caller reports every
 // failure.

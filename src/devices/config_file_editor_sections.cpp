@@ -6,6 +6,7 @@
 #include <string>
 
 #include "copying/file_copier.h"
+#include "crt/file_ops.h"
 #include "crt/format.h"
 #include "crt/handles.h"
 #include "crt/streams.h"
@@ -64,20 +65,27 @@ bool EndsWithoutLineEnd(const char* path) {
   return unended;
 }
 
-int16_t CopyAsWholeFile(crt::File* source, IniLineReader* reader, const char* destPath,
-                        uint8_t addMode) {
-  const bool needsLineEnd = addMode && EndsWithoutLineEnd(destPath);
-  crt::File* dest = crt::FOpen(destPath, addMode ? "a" : "w");
-  if (!dest) {
+// The destination gets its new content whole or not at all: it is written as "tempfile" (in add
+// mode after a copy of the old bytes) and takes the destination's place only when complete, so a
+// full disk never leaves a destination cut short or emptied.
+int16_t CopyAsWholeFile(crt::File* source, IniLineReader* reader, const char* destDrive,
+                        const char* destDir, const char* destPath, uint8_t addMode) {
+  // A read-only destination cannot be opened for writing: a file error, as it always was.
+  Rewrite rewrite;
+  if ((crt::Access(destPath, crt::kF_OK) == 0 && crt::Access(destPath, crt::kW_OK) != 0) ||
+      OpenNewCopy(destPath, destDrive, destDir, addMode != 0, &rewrite) != kEditDone) {
     crt::FClose(source);
     return kEditFileError;
   }
-  LineWriter writer(dest, !needsLineEnd);
+  LineWriter writer(rewrite.out, !(addMode && EndsWithoutLineEnd(destPath)));
   TransferSourceLines(reader, &writer, true);
-  const bool failed = crt::FError(source) || crt::FError(dest);
+  const bool sourceFailed = crt::FError(source);
   crt::FClose(source);
-  const bool closed = crt::FClose(dest) == 0;
-  return failed || !closed ? kEditFileError : kEditDone;
+  if (sourceFailed) {
+    AbandonRewrite(&rewrite);
+    return kEditFileError;
+  }
+  return FinishRewriteOrFail(&rewrite, kDestReadOnly, destPath, kRenameFailed);
 }
 
 int16_t CopyIntoSection(crt::File* source, IniLineReader* sourceReader, const char* destDrive,
@@ -164,7 +172,8 @@ int16_t SectionCopy(const char* srcDrive, const char* srcFile, const char* srcSe
 
   char destPath[kMaxPath];
   MakePath(destPath, destDrive, destDir, destFile, nullptr);
-  if (!destSection) return CopyAsWholeFile(source, &sourceReader, destPath, addMode);
+  if (!destSection)
+    return CopyAsWholeFile(source, &sourceReader, destDrive, destDir, destPath, addMode);
   return CopyIntoSection(source, &sourceReader, destDrive, destDir, destPath, destSection, addMode);
 }
 

@@ -1,10 +1,12 @@
 #include "devices/config_sys.h"
 
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "copying/file_copier.h"
 #include "crt/format.h"
+#include "crt/handles.h"
 #include "devices/config_file_editor_lines.h"
 #include "dosutil/paths.h"
 #include "installer/install_data.h"
@@ -24,6 +26,8 @@ constexpr const char* kDeleteError = "Error: Unable to delete previous file";
 constexpr const char* kDeleteError3 = "in ModConfigSys";
 constexpr const char* kRenameError = "Error: Unable to rename temporary file to";
 constexpr const char* kRenameError3 = "in ModConfigSys()";
+constexpr const char* kBackupError = "Disk error encountered creating backup file";
+constexpr const char* kBackupError3 = "config.sys has not been modified.";
 
 constexpr const char* kQuestion1 = "In order for %s to run properly, changes must be";
 constexpr const char* kQuestionRest[] = {"made to your config.sys file.",
@@ -61,6 +65,36 @@ std::string BootConfigPath() {
   return path;
 }
 
+constexpr unsigned kComparePiece = 512;
+
+// Whether the two files hold the same bytes; false when either cannot be read.
+bool SameBytes(const char* pathA, const char* pathB) {
+  const int a = crt::Open(pathA, crt::kO_RDONLY | crt::kO_BINARY);
+  const int b = a < 0 ? -1 : crt::Open(pathB, crt::kO_RDONLY | crt::kO_BINARY);
+  bool same = a >= 0 && b >= 0;
+  char pieceA[kComparePiece];
+  char pieceB[kComparePiece];
+  while (same) {
+    const int n = crt::ReadUntranslated(a, pieceA, kComparePiece);
+    const int m = crt::ReadUntranslated(b, pieceB, kComparePiece);
+    same = n == m && n >= 0 && std::memcmp(pieceA, pieceB, size_t(n)) == 0;
+    if (n == 0) break;
+  }
+  if (a >= 0) crt::Close(a);
+  if (b >= 0) crt::Close(b);
+  return same;
+}
+
+// The boot CONFIG.SYS is the user's way to start the computer: it is rewritten only while its
+// backup in config.old is complete, which a full disk may have prevented.
+void EnsureBootConfigBackedUp() {
+  const InstallData& data = GetInstallData();
+  char backupPath[kMaxPath];
+  MakePath(backupPath, data.DestDrive, data.DestDir, kConfigBackupName, nullptr);
+  if (!SameBytes(BootConfigPath().c_str(), backupPath))
+    FatalError(kBackupError, backupPath, kBackupError3);
+}
+
 void Ask() {
   const InstallData& data = GetInstallData();
   const std::string first = crt::Format(kQuestion1, data.ProgramName);
@@ -68,6 +102,7 @@ void Ask() {
                          kQuestionRest[3], kQuestionRest[4], kQuestionRest[5], kQuestionRest[6],
                          kQuestionRest[7], nullptr};
   if (AskOkCancel(lines)) {
+    EnsureBootConfigBackedUp();
     ModConfigSys(kBootDrive, kBootRoot, kBootConfigName);
     BackupConfigSys(kConfigSampleName);
     const std::string copied = crt::Format(kModified3, kConfigBackupName);

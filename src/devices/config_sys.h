@@ -16,6 +16,8 @@ constexpr const char* kCgiStubName = "cgistub.sys";
 constexpr int kConfigSysPieceLength = 79;
 
 // Runs the step unless it has been dealt with (ConfigSysHandled) or is not needed; always 0.
+// With the user's consent the boot CONFIG.SYS is rewritten only when config.old holds its exact
+// bytes; a backup that could not be made is fatal, the boot file unchanged.
 int16_t ConfigSysStep();
 // 0 when the step is needed: no config.new in the destination directory yet, and a boot
 // CONFIG.SYS with a line that loads gsscgi.sys, gssvdi.sys or vdi.sys. Else 1.

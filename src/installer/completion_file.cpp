@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "crt/file_ops.h"
 #include "crt/streams.h"
 #include "dosutil/paths.h"
 #include "installer/data_file_reader_text.h"
@@ -32,11 +33,18 @@ constexpr const char* kWrongVersionLine1 =
 constexpr const char* kUnknownKindLine1 = "Unknown DeviceType in";
 constexpr const char* kUnknownKindLine2 = "UpdateCompleted()";
 
-std::string CompletionFilePath() {
+// The new copy of a text file that is being replaced, in the file's directory.
+constexpr const char* kNewCopyName = "tempfile";
+
+std::string DestinationPath(const char* name) {
   const InstallData& data = GetInstallData();
   char path[kMaxPath];
-  MakePath(path, data.DestDrive, data.DestDir, kCompletionFileName, nullptr);
+  MakePath(path, data.DestDrive, data.DestDir, name, nullptr);
   return path;
+}
+
+std::string CompletionFilePath() {
+  return DestinationPath(kCompletionFileName);
 }
 
 // One whole line with its newline (none on a last line without one), of which at most
@@ -106,9 +114,16 @@ void ReadCompletionFile() {
   crt::FClose(file);
 }
 
+// The file is written whole or not at all: a file cut short by a full disk would make every later
+// run end at its header, so the new state goes to a new copy first, which replaces the old file
+// only when it is complete. Otherwise the old file stays as it was.
 void WriteCompletionFile() {
   const InstallData& data = GetInstallData();
-  crt::File* file = crt::FOpen(CompletionFilePath().c_str(), "wt");
+  const std::string path = CompletionFilePath();
+  const std::string newCopy = DestinationPath(kNewCopyName);
+  // A new copy left by an edit whose rename failed may be the only copy of that file's content.
+  if (crt::Access(newCopy.c_str(), crt::kF_OK) == 0) return;
+  crt::File* file = crt::FOpen(newCopy.c_str(), "wt");
   if (file == nullptr) return;
   crt::FPrintf(file, kHeaderLineFormat, kCompletionFileHeader);
   for (int task = 0; task < kTaskCount; ++task)
@@ -118,7 +133,15 @@ void WriteCompletionFile() {
   crt::FPrintf(file, kDisplayLineFormat, data.DisplayDeviceName);
   for (int16_t i = 0; i < data.HardcopyCount && i < kMaxHardcopyNames; ++i)
     crt::FPrintf(file, kHardcopyLineFormat, data.HardcopyNames[i]);
-  crt::FClose(file);
+  // Closing writes what is still buffered, so a full disk may only show there.
+  bool written = crt::FFlush(file) == 0 && crt::FError(file) == 0;
+  written = crt::FClose(file) == 0 && written;
+  // DOS renames only to a free name; an old file that cannot be deleted (read-only) stays.
+  if (!written || (crt::Access(path.c_str(), crt::kF_OK) == 0 && crt::Unlink(path.c_str()) != 0)) {
+    crt::Unlink(newCopy.c_str());
+    return;
+  }
+  crt::Rename(newCopy.c_str(), path.c_str());
 }
 
 void UpdateCompleted(int16_t kind, std::string_view name) {

@@ -12,8 +12,8 @@ constexpr const char* kCompletionFileHeader = "Vorlan Installation Completion Fi
 // device names keep their values where the file has no line for them. A file of another version
 // (or an empty one) is fatal.
 void ReadCompletionFile();
-// Replaces the completion file with the state of the run. A file that cannot be written is
-// silently not written.
+// Replaces the completion file with the state of the run, through a complete new copy
+// ("tempfile"). A file that cannot be written whole is silently not written: the old one stays.
 void WriteCompletionFile();
 // Records an installed device of kind (a DeviceKind). Hardcopy devices accumulate: nine distinct
 // names, then kOtherHardcopyDevices as the tenth entry. Any other kind is fatal.

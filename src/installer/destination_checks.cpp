@@ -102,11 +102,17 @@ void EnsureIniFile() {
   MakePath(path, data.DestDrive, data.DestDir, data.IniFileName, nullptr);
   if (FileFound(path)) return;
   crt::File* file = crt::FOpen(path, "w");
-  bool written = file != nullptr;
-  if (file) {
+  const bool created = file != nullptr;
+  bool written = created;
+  if (created) {
     written = crt::FPrintf(file, kIniHeaderLineFormat, kIniHeader) >= 0;
     // Closing writes what is still buffered, so a full disk may only show here.
     written = crt::FClose(file) == 0 && written;
   }
-  if (!written) FatalError(kWriteErrorLine1, path, kWriteErrorLine3);
+  if (!written) {
+    // A file cut short would pass for the configuration file in every later run, and no edit
+    // would ever accept its header.
+    if (created) crt::Unlink(path);
+    FatalError(kWriteErrorLine1, path, kWriteErrorLine3);
+  }
 }

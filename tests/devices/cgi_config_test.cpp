@@ -61,4 +61,35 @@ TEST(AddCgiDriverLine, ReadOnlyListIsReported) {
   EXPECT_EQ(m.c.Read(kCgiHostPath), kBaseLine);
 }
 
+TEST(AddCgiDriverLine, AFullDiskLeavesTheListAsItWas) {
+  const std::string before = "DRIVER=C:\\ZOLT40\\EGA.SYS\r\n" + kBaseLine;
+  const std::string after =
+      "DRIVER=C:\\ZOLT40\\EGA.SYS\r\nDRIVER=C:\\ZOLT40\\VGA.SYS\r\n" + kBaseLine;
+  for (const bool listed : {true, false}) {
+    bool added = false;
+    bool kept = false;
+    for (uintmax_t room = 0; room < 2 * after.size(); room += 11) {
+      SCOPED_TRACE(std::string(listed ? "a list" : "no list") + ", room " + std::to_string(room));
+      InstallerMachine m;
+      std::filesystem::create_directories(m.c.path() / "ZOLT40");
+      if (listed) m.c.Write(kCgiHostPath, before);
+      m.config.drives[1].capacity = (listed ? before.size() : 0) + room;
+      m.Boot();
+      const int16_t result = AddCgiDriverLine("vga.drv");
+      ASSERT_TRUE(result == kEditDone || result == kEditFileError) << result;
+      if (result == kEditDone) {
+        EXPECT_EQ(m.c.Read(kCgiHostPath),
+                  listed ? after : "DRIVER=C:\\ZOLT40\\VGA.SYS\r\n" + kBaseLine);
+      } else if (listed) {
+        EXPECT_EQ(m.c.Read(kCgiHostPath), before);
+      } else {
+        EXPECT_FALSE(m.c.Exists(kCgiHostPath));
+      }
+      EXPECT_FALSE(m.c.Exists("ZOLT40/TEMPFILE"));
+      (result == kEditDone ? added : kept) = true;
+    }
+    EXPECT_TRUE(added && kept);
+  }
+}
+
 }  // namespace

@@ -71,6 +71,45 @@ TEST(SectionCopy, AsAWholeFileReplacesOrAppends) {
   });
 }
 
+// Bytes of all files below dir: what a drive of the machine counts as in use.
+uintmax_t BytesBelow(const std::filesystem::path& dir) {
+  uintmax_t bytes = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) bytes += entry.file_size();
+  return bytes;
+}
+
+TEST(SectionCopy, AWholeFileOnAFullDiskIsReplacedWholeOrNotAtAll) {
+  std::string lines = "[big]\n";
+  for (int i = 0; i < 20; ++i) lines += "line" + std::to_string(i) + "=value\n";
+  const std::string before = "old=1\nold=2";
+  struct Case {
+    const char* srcName;
+    std::string after;
+  };
+  const std::string transferred = lines.substr(lines.find('\n') + 1);
+  for (const Case& c :
+       {Case{"lines.ini[big]", transferred}, Case{"lines.ini<big>", before + "\n" + transferred}}) {
+    bool replaced = false;
+    bool kept = false;
+    // Every amount of room up to what the new content needs, and more.
+    for (uintmax_t room = 0; room < 2 * Dos(c.after).size(); room += 31) {
+      SCOPED_TRACE(std::string(c.srcName) + ", room " + std::to_string(room));
+      InstallerMachine m;
+      m.a.Write("LINES.INI", Dos(lines));
+      m.c.Write("ZOLT40/LINES.CFG", Dos(before));
+      m.config.drives[1].capacity = BytesBelow(m.c.path()) + room;
+      m.Boot();
+      const int16_t result = CopyFileOrSection("A:", c.srcName, "C:", "\\ZOLT40", "lines.cfg", 1);
+      ASSERT_TRUE(result == kEditDone || result == kEditFileError) << result;
+      EXPECT_EQ(m.c.Read("ZOLT40/LINES.CFG"), Dos(result == kEditDone ? c.after : before));
+      EXPECT_FALSE(m.c.Exists(kTempHostPath));
+      (result == kEditDone ? replaced : kept) = true;
+    }
+    EXPECT_TRUE(replaced && kept) << c.srcName;
+  }
+}
+
 TEST(CopyFileOrSection, PlainNamesCopyTheWholeFileAsItIs) {
   InstallerMachine m;
   const std::string bytes = "[mouse]\r\nm=1\n\x1a tail";

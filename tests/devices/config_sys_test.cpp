@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -157,6 +158,58 @@ TEST(ModConfigSys, FailuresAreFatalAndKeepTheFile) {
     EXPECT_EQ(m.c.Read("CONFIG.SYS"), big);
     EXPECT_FALSE(m.c.Exists("TEMPFILE"));
   }
+}
+
+TEST(ConfigSysStep, TheBootFileIsRewrittenOnlyOverACompleteBackup) {
+  // The driver line is long, so that its rewrite needs far less room than its backup: a full disk
+  // can stop the backup and still let the rewrite through.
+  const std::string original =
+      "FILES=20\r\nDEVICE=C:\\GSS\\GSSCGI.SYS /T " + std::string(3000, 'o') + "\r\n";
+  for (const bool room : {false, true}) {
+    SCOPED_TRACE(room ? "room for the backup" : "no room for the backup");
+    InstallerMachine m;
+    m.c.Write("CONFIG.SYS", original);
+    m.config.drives[1].capacity = original.size() + (room ? original.size() + 500 : 500);
+    m.Boot();
+    TypeWhenWaiting(m, {kKeyEnter, kKeyEnter});
+
+    const int status = RunOnInstallerScreen(m, [] { ConfigSysStep(); });
+    if (room) {
+      EXPECT_EQ(status, installertest::kReturned);
+      EXPECT_EQ(m.c.Read("CONFIG.SYS"), "files=20\r\nDEVICE=C:\\ZOLT40\\cgistub.sys\r\n");
+      EXPECT_EQ(m.c.Read("ZOLT40/CONFIG.OLD"), original);
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(m.console(),
+              FatalText("Disk error encountered creating backup file", "C:\\ZOLT40\\config.old",
+                        "config.sys has not been modified."));
+    EXPECT_EQ(m.c.Read("CONFIG.SYS"), original);
+    EXPECT_FALSE(m.c.Exists("ZOLT40/CONFIG.OLD"));
+    EXPECT_FALSE(m.c.Exists("ZOLT40/CONFIG.NEW"));
+    EXPECT_FALSE(m.c.Exists("TEMPFILE"));
+    EXPECT_EQ(GetInstallData().ConfigSysHandled, 0);
+    EXPECT_EQ(GetInstallData().ConfigSysModified, 0);
+  }
+}
+
+TEST(ConfigSysStep, OneLineOfMegabytesTakesTimeInProportion) {
+  // Joining the pieces of a line must not look at the whole line again after every piece: at
+  // 79 characters a piece that is the square of the line's length, some 9 s for this line.
+  const std::string longLine = "REM " + std::string(6'000'000, 'X');
+  InstallerMachine m;
+  m.c.Write("CONFIG.SYS", longLine + "\r\nDEVICE=C:\\GSS\\GSSCGI.SYS\r\n");
+  m.Boot();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ConfigSysCheck(), 0);
+  ModConfigSys("C:", "\\", "config.sys");
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took.count(), 3.0);
+  const std::string after = m.c.Read("CONFIG.SYS");
+  EXPECT_EQ(after.size(), longLine.size() + 2 + 30);
+  EXPECT_EQ(after.compare(0, 4, "rem "), 0);
+  EXPECT_EQ(after.find_first_not_of('x', 4), longLine.size());
+  EXPECT_EQ(after.substr(longLine.size()), "\r\nDEVICE=C:\\ZOLT40\\cgistub.sys\r\n");
 }
 
 }  // namespace

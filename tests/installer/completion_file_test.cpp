@@ -165,6 +165,76 @@ TEST(CompletionFile, AnotherVersionIsFatalAndANewFileIsWritten) {
   }
 }
 
+// Bytes of all files below dir: what a drive of the machine counts as in use.
+uintmax_t BytesBelow(const std::filesystem::path& dir) {
+  uintmax_t bytes = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) bytes += entry.file_size();
+  return bytes;
+}
+
+TEST(CompletionFile, AFullDiskLeavesTheOldFileOrNoneButNeverAPart) {
+  const std::string old = kHeaderLine +
+                          "T-Option 0\r\nF-Option 1\r\nF-Option 2\r\nF-Option 3\r\n"
+                          "F-Option 4\r\nF-Option 5\r\nF-config.sys mods\r\n"
+                          "Pointing: None\r\nDisplay:  None\r\n";
+  const std::string written = kHeaderLine +
+                              "T-Option 0\r\nT-Option 1\r\nF-Option 2\r\nF-Option 3\r\n"
+                              "F-Option 4\r\nF-Option 5\r\nF-config.sys mods\r\n"
+                              "Pointing: Bus Mouse\r\nDisplay:  None\r\n";
+  for (const bool withOld : {true, false}) {
+    bool replaced = false;
+    bool kept = false;
+    // A capacity of 0 would mean none at all.
+    for (uintmax_t room = 1; room < written.size() + 20; room += 17) {
+      SCOPED_TRACE(std::string(withOld ? "an old file" : "no file") + ", room " +
+                   std::to_string(room));
+      InstallerMachine m;
+      std::filesystem::create_directory(m.c.path() / kDefaultDir);
+      if (withOld) m.c.Write(kDefaultDir + "/WHATDONE", old);
+      m.config.drives[1].capacity = BytesBelow(m.c.path()) + room;
+      m.Boot();
+      GetInstallData().TaskDone[0] = 1;
+      GetInstallData().TaskDone[1] = 1;
+      UpdateCompleted(kPointingDevice, "Bus Mouse");
+      WriteCompletionFile();
+      EXPECT_FALSE(m.c.Exists(kDefaultDir + "/TEMPFILE"));
+      if (!m.c.Exists(kDefaultDir + "/WHATDONE")) {
+        EXPECT_FALSE(withOld);
+        kept = true;
+        continue;
+      }
+      const std::string now = m.c.Read(kDefaultDir + "/WHATDONE");
+      EXPECT_TRUE(now == written || (withOld && now == old)) << now;
+      (now == written ? replaced : kept) = true;
+    }
+    EXPECT_TRUE(replaced && kept);
+  }
+}
+
+TEST(CompletionFile, AnOldFileThatCannotBeReplacedStays) {
+  const std::string old = kHeaderLine + "T-Option 0\r\n";
+  {
+    InstallerMachine m;  // read-only
+    std::filesystem::create_directory(m.c.path() / kDefaultDir);
+    std::filesystem::permissions(m.c.Write(kDefaultDir + "/WHATDONE", old),
+                                 std::filesystem::perms::owner_read);
+    m.Boot();
+    WriteCompletionFile();
+    EXPECT_EQ(m.c.Read(kDefaultDir + "/WHATDONE"), old);
+    EXPECT_FALSE(m.c.Exists(kDefaultDir + "/TEMPFILE"));
+  }
+  // The new copy of a file whose rename failed may be all that is left of that file: the
+  // completion file does not take its place.
+  InstallerMachine m;
+  m.c.Write(kDefaultDir + "/WHATDONE", old);
+  m.c.Write(kDefaultDir + "/TEMPFILE", "[Environment]\r\n");
+  m.Boot();
+  WriteCompletionFile();
+  EXPECT_EQ(m.c.Read(kDefaultDir + "/WHATDONE"), old);
+  EXPECT_EQ(m.c.Read(kDefaultDir + "/TEMPFILE"), "[Environment]\r\n");
+}
+
 TEST(CompletionFile, ADestinationThatCannotHoldItIsSilentlySkipped) {
   InstallerMachine m;
   m.Boot();  // no C:\ZOLT40

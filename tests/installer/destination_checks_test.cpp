@@ -178,13 +178,19 @@ TEST(EnsureIniFile, AFileThatCannotBeWrittenIsFatal) {
     EXPECT_EQ(m.RunToExit([] { EnsureIniFile(); }), 1);
     EXPECT_EQ(m.console(), fatal);
   }
-  installertest::InstallerMachine m;  // the disk is full
-  fs::create_directory(m.c.path() / "ZOLT40");
-  m.config.drives[1].capacity = 1;
-  m.Boot();
-  SetUpScreen();
-  EXPECT_EQ(m.RunToExit([] { EnsureIniFile(); }), 1);
-  EXPECT_EQ(m.console(), fatal);
+  // The disk is full before the header or within it: no part of it is left, which a later run
+  // would take for the configuration file.
+  for (const uint64_t capacity : {1, 9, 29}) {
+    SCOPED_TRACE(capacity);
+    installertest::InstallerMachine m;
+    fs::create_directory(m.c.path() / "ZOLT40");
+    m.config.drives[1].capacity = capacity;
+    m.Boot();
+    SetUpScreen();
+    EXPECT_EQ(m.RunToExit([] { EnsureIniFile(); }), 1);
+    EXPECT_EQ(m.console(), fatal);
+    EXPECT_FALSE(m.c.Exists("ZOLT40/ZOLT.INI"));
+  }
 }
 
 }  // namespace

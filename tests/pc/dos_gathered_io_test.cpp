@@ -226,5 +226,31 @@ TEST(GatheredIo, AFullDiskIsMetByTheWriteThatRunsOutOfRoomAndTheRestIsKept) {
   }
 }
 
+TEST(GatheredIo, WritesGatheredWhenSomeoneElseFillsTheDiskAreNeverTakenForSaved) {
+  OnASmallFileSystem(6 * 1024 * 1024, [](const fs::path& dir) {
+    MachineConfig config;
+    config.drives.push_back(fstest::Fixed('C', dir));
+    config.startDrive = 'C';
+    Dos dos(config);
+    uint16_t h = dos.Create("FILL.DAT");
+    for (int i = 0; i < 8; ++i)
+      if (dos.Write(h, Pattern(kPiece, i)).ax != kPiece) return 1;
+    // Another program takes every byte left while the last pieces wait to go out together.
+    {
+      std::ofstream other(dir / "other", std::ios::binary);
+      const std::string block(64 * 1024, 'x');
+      while (other.write(block.data(), std::streamsize(block.size()))) {
+      }
+    }
+    for (int i = 0; i < 80; ++i) dos.Write(h, Pattern(kPiece, i));
+    dos.Close(h);
+    // The program may or may not have heard of it; the commit must.
+    bool saved = true;
+    for (const CommitResult& result : HostRoot::CommitAll()) saved = saved && result.ok;
+    if (saved) return 2;
+    return fs::exists(dir / "FILL.DAT") ? 3 : 0;
+  });
+}
+
 }  // namespace
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -200,11 +201,16 @@ TEST(ConfigSysStep, OneLineOfMegabytesTakesTimeInProportion) {
   InstallerMachine m;
   m.c.Write("CONFIG.SYS", longLine + "\r\nDEVICE=C:\\GSS\\GSSCGI.SYS\r\n");
   m.Boot();
-  const auto start = std::chrono::steady_clock::now();
+  // Processor time, not wall time: a busy machine running other tests does not count.
+  const auto cpu = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+  };
+  const double start = cpu();
   EXPECT_EQ(ConfigSysCheck(), 0);
   ModConfigSys("C:", "\\", "config.sys");
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took.count(), 3.0);
+  EXPECT_LT(cpu() - start, 3.0);
   const std::string after = m.c.Read("CONFIG.SYS");
   EXPECT_EQ(after.size(), longLine.size() + 2 + 30);
   EXPECT_EQ(after.compare(0, 4, "rem "), 0);

@@ -3,6 +3,7 @@
 // config.old is complete, and what the step says is what it did; a CONFIG.SYS
 // of one line of megabytes goes through the step whole.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cctype>
 #include <chrono>
@@ -162,13 +163,17 @@ TEST(LongConfigSysLine, MegabytesOnOneLineGoThroughTheStepWhole) {
       "FILES=30\r\n" + line + "\r\nDEVICE=C:\\GSS\\GSSCGI.SYS /T\r\n";
   SampleInstall run;
   std::ofstream(run.C() / "CONFIG.SYS", std::ios::binary) << original;
-  const auto start = std::chrono::steady_clock::now();
-  const CommandResult result =
-      run.Run(std::string(kToTheDisplay) + kOkThenLeave);
-  const std::chrono::duration<double> took =
-      std::chrono::steady_clock::now() - start;
+  // The run's processor time, not wall time: a busy machine running other tests does not count.
+  const auto childrenCpu = [] {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  const double start = childrenCpu();
+  const CommandResult result = run.Run(std::string(kToTheDisplay) + kOkThenLeave);
   EXPECT_EQ(result.status, 0) << run.LastScreen();
-  EXPECT_LT(took.count(), 6.0);
+  EXPECT_LT(childrenCpu() - start, 6.0);
   std::string lowered = line;
   for (char &c : lowered)
     c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -338,6 +338,30 @@ TEST(StagedDrive, WhatAnInterruptedRunLeftIsFinishedOrDroppedBeforeTheDriveIsUse
   }
 }
 
+TEST(StagedDrive, ACommitThatCannotBeCarriedOutIsFinishedByTheNextStart) {
+  TempDir c;
+  {
+    Dos dos(FixedDiskMachine(c));
+    ExpectDone(dos.Path(0x39, "NEW"), "mkdir");
+    uint16_t h = dos.Create("NEW\\FILE.TXT");
+    dos.Write(h, "made");
+    dos.Close(h);
+    // Someone puts a file where the new directory goes, after the run checked the name.
+    std::ofstream(c.path() / "NEW") << "in the way";
+    const std::vector<DriveCommit> commits = dos.machine().dos().files().CommitChanges();
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_FALSE(commits[0].result.ok);
+    EXPECT_TRUE(commits[0].result.pending);
+    // Neither a second commit nor the machine going may lose the record.
+    EXPECT_TRUE(dos.machine().dos().files().CommitChanges()[0].result.pending);
+  }
+  EXPECT_TRUE(fs::exists(c.path() / kStage / "commit.placing"));
+  fs::remove(c.path() / "NEW");
+  std::shared_ptr<HostRoot> root = HostRoot::Hold(c.path(), true);
+  EXPECT_EQ(root->recovery(), Recovery::Finished);
+  EXPECT_EQ(HostTree(c.path(), true), (Tree{{"NEW", "dir"}, {"NEW/FILE.TXT", "wmade"}}));
+}
+
 TEST(StagedDrive, ADriveWhoseLeftoversCannotBeRecoveredIsNotUsed) {
   const char* const broken[] = {"a torn record", "a foreign entry of the stage's name"};
   for (const char* what : broken) {

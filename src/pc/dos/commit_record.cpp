@@ -443,6 +443,7 @@ CommitOutcome CarryOut(int root, Stage& stage, const CommitPlan& plan) {
     if (!WriteRecord(stageFd, plan, twoPhases ? kFirstPhaseRecord : kSecondPhaseRecord,
                      outcome.failure))
       return fail(false);
+    stage.Seal();
     if (twoPhases && !StartCommit(root, stageFd, plan, outcome.failure)) return fail(true);
     if (!FinishCommit(root, stageFd, plan, outcome.failure)) return fail(true);
   }

@@ -41,7 +41,8 @@ HostRoot::HostRoot(const std::filesystem::path& dir) {
 
 HostRoot::~HostRoot() {
   // A root that goes before its run ended takes what it staged along: nothing of it was saved.
-  if (locked_ && stage_->made()) RemoveStage(fd_.get(), stage_->fd());
+  // A commit under way stays for the next start to finish.
+  if (locked_ && stage_->made() && !pending_) RemoveStage(fd_.get(), stage_->fd());
   auto& held = Held();
   auto kept = held.find({device_, inode_});
   if (kept != held.end() && kept->second.expired()) held.erase(kept);
@@ -76,6 +77,13 @@ void HostRoot::Lock() {
 CommitResult HostRoot::Commit() {
   CommitResult result;
   if (fd_.get() < 0) return result;
+  if (pending_) {
+    // Another commit now would write its record over the one the next start needs.
+    result.ok = false;
+    result.pending = true;
+    result.failure = "an earlier commit of the run is still to be finished";
+    return result;
+  }
   if (!view_->Flush(result.failure)) {
     result.ok = false;
     return result;
@@ -85,6 +93,7 @@ CommitResult HostRoot::Commit() {
   CommitOutcome outcome = CarryOut(fd_.get(), *stage_, plan);
   result.ok = outcome.ok;
   result.pending = outcome.pending;
+  pending_ = outcome.pending;
   result.failure = outcome.failure;
   if (outcome.ok) view_->StartAgain();
   // The commit changed host directories, perhaps within one tick of the host's clock, where
@@ -96,7 +105,7 @@ CommitResult HostRoot::Commit() {
 }
 
 void HostRoot::Drop() {
-  if (fd_.get() < 0) return;
+  if (fd_.get() < 0 || pending_) return;
   if (stage_->made()) RemoveStage(fd_.get(), stage_->fd());
   stage_->Removed();
   view_->StartAgain();

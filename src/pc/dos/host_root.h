@@ -79,6 +79,8 @@ class HostRoot {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   bool locked_ = false;
+  // A commit record is on the disk whose carrying out failed: the next start finishes it.
+  bool pending_ = false;
   Recovery recovery_ = Recovery::None;
   HostListings listings_;
   std::shared_ptr<Stage> stage_;

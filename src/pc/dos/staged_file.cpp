@@ -93,7 +93,7 @@ HostFd Stage::NewFile(std::string& name) {
 }
 
 void Stage::Unlink(const std::string& name) {
-  if (dir_.valid() && !name.empty()) unlinkat(dir_.get(), name.c_str(), 0);
+  if (dir_.valid() && !name.empty() && !sealed_) unlinkat(dir_.get(), name.c_str(), 0);
 }
 
 FileContent::~FileContent() {

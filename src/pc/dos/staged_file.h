@@ -38,10 +38,13 @@ class Stage {
   void Unlink(const std::string& name);
   // Gives back the room kept for the commit record, just before it is written.
   void ReleaseReserve();
+  // A commit record names the stage's files now: none of them goes until the stage does.
+  void Seal() { sealed_ = true; }
   // The stage was emptied and removed: the next change makes it again.
   void Removed() {
     ReleaseReserve();
     dir_ = HostFd();
+    sealed_ = false;
   }
   dev_t device() const { return device_; }
 
@@ -52,6 +55,7 @@ class Stage {
   HostFd dir_;
   HostFd reserve_;
   off_t reserved_ = 0;
+  bool sealed_ = false;
   dev_t device_ = 0;
   uint64_t files_ = 0;
   uint64_t moves_ = 0;

@@ -1,6 +1,7 @@
 // The files the installer writes into its destination, with the real instmenu on the sample,
 // headless, when the destination is out of the ordinary: the root directory of C:, a directory
-// whose configuration file is empty.
+// whose configuration file is empty, a run that ends fatally before it has read the completion
+// file of an earlier run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,6 +64,51 @@ TEST(AnEmptyConfigurationFile, IsTakenForANewOne) {
     if (!c.content) made = ini;
     EXPECT_EQ(ini, made);
     EXPECT_NE(ReadHostFile(run.C() / "ZOLT" / "WHATDONE").find("T-Option 2\r\n"), std::string::npos);
+  }
+}
+
+// The configuration file cannot be made (a directory has its name), which is fatal before the
+// completion file is read: an earlier run's record stays as it was, since this run knows nothing
+// of what it says. A record of another version is known to be foreign and is written anew.
+TEST(AFatalEndBeforeTheCompletionFileIsRead, LeavesTheEarlierRecordAsItWas) {
+  const std::string earlier =
+      "Vorlan Installation Completion File V2.10\r\n"
+      "T-Option 0\r\nT-Option 1\r\nF-Option 2\r\nF-Option 3\r\nF-Option 4\r\nF-Option 5\r\n"
+      "T-config.sys mods\r\nPointing: Serial Mouse\r\nDisplay:  None\r\n";
+  const std::string foreign = "Vorlan Installation Completion File V1.00\r\nT-Option 0\r\n";
+  const std::string allClear =
+      "Vorlan Installation Completion File V2.10\r\n"
+      "F-Option 0\r\nF-Option 1\r\nF-Option 2\r\nF-Option 3\r\nF-Option 4\r\nF-Option 5\r\n"
+      "F-config.sys mods\r\nPointing: None\r\nDisplay:  None\r\n";
+  struct Case {
+    const char* what;
+    std::string record;
+    bool iniIsADirectory;
+    std::string output;
+    std::string recordAfter;
+  } cases[] = {
+      {"the configuration file cannot be made", earlier, true,
+       "\n\n\n     Error writing to the file:\n     C:\\ZOLT\\zolt.ini\n"
+       "     Possible cause: out of space on the destination disk.\n\n",
+       earlier},
+      {"a record of another version", foreign, false,
+       "\n\n\n     Incorrect version number in file:whatdone. Expected/Read:\n"
+       "     Vorlan Installation Completion File V2.10\n\n"
+       "     Vorlan Installation Completion File V1.00\n\n\n",
+       allClear},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SampleInstall run;
+    fs::create_directory(run.C() / "ZOLT");
+    std::ofstream(run.C() / "ZOLT" / "WHATDONE", std::ios::binary) << c.record;
+    if (c.iniIsADirectory) fs::create_directory(run.C() / "ZOLT" / "ZOLT.INI");
+    // A directory with a completion file is taken without a question.
+    const CommandResult result = run.Run("{Enter}{Enter}{Enter}{Enter}{Enter}");
+    EXPECT_EQ(result.status, 1) << run.LastScreen();
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(ReadHostFile(run.C() / "ZOLT" / "WHATDONE"), c.recordAfter);
+    EXPECT_FALSE(fs::exists(run.C() / "ZOLT" / "TEMPFILE"));
   }
 }
 

@@ -63,7 +63,8 @@ TEST(AnEmptyConfigurationFile, IsTakenForANewOne) {
     EXPECT_NE(ini.find("display=zvga\r\n"), std::string::npos) << ini;
     if (!c.content) made = ini;
     EXPECT_EQ(ini, made);
-    EXPECT_NE(ReadHostFile(run.C() / "ZOLT" / "WHATDONE").find("T-Option 2\r\n"), std::string::npos);
+    EXPECT_NE(ReadHostFile(run.C() / "ZOLT" / "WHATDONE").find("T-Option 2\r\n"),
+              std::string::npos);
   }
 }
 

@@ -16,9 +16,10 @@ constexpr int kIniLineLength = 255;
 constexpr int kIniLineBytes = kIniLineLength + 1;
 constexpr const char* kTempFileName = "tempfile";
 constexpr const char* kCgiConfigName = "cgi.cfg";
-// The graphics driver that stays last in cgi.cfg, and the form of its line.
+// The graphics driver that stays last in cgi.cfg, and the form of its line: "DRIVER=" and the
+// driver's path in the destination directory, with its switch.
 constexpr const char* kCgiBaseDriver = "GSSCGI.SYS";
-constexpr const char* kCgiBaseDriverLine = "DRIVER=%s%s\\%s";
+constexpr const char* kCgiBaseDriverLine = "DRIVER=%s";
 constexpr const char* kCgiBaseDriverArgs = "GSSCGI.SYS /T";
 
 // Results of the editors.

@@ -70,6 +70,9 @@ int16_t AddCgiDriverLine(const char* files) {
     }
   }
   writer.Line(newLine);
-  writer.Line(crt::Format(kCgiBaseDriverLine, data.DestDrive, data.DestDir, kCgiBaseDriverArgs));
+  // Joined like the driver lines above it, so a destination in the root gives one backslash.
+  char basePath[kMaxPath];
+  MakePath(basePath, data.DestDrive, data.DestDir, kCgiBaseDriverArgs, nullptr);
+  writer.Line(crt::Format(kCgiBaseDriverLine, basePath));
   return FinishRewrite(&rewrite) == RewriteEnd::Replaced ? kEditDone : kEditFileError;
 }

@@ -18,7 +18,9 @@ namespace {
 constexpr const char* kBootRoot = "\\";
 constexpr const char* kBootConfigFromRoot = "\\config.sys";
 constexpr const char* kGssDrivers[] = {"gsscgi.sys", "gssvdi.sys", "vdi.sys"};
-constexpr const char* kStubLine = "DEVICE=%s%s\\%s\n";
+// The stub's path is joined by MakePath: a destination in the root ("\\") must not give the boot
+// file a doubled backslash.
+constexpr const char* kStubLine = "DEVICE=%s\n";
 
 constexpr const char* kReadError = "Disk error encountered while reading";
 constexpr const char* kTempError = "Disk error encountered creating temporary file";
@@ -175,7 +177,11 @@ void ModConfigSys(const char* drive, const char* dir, const char* file) {
       writer.Line(line);
   }
   writer.EndLine();
-  if (driverFound) writer.Line(crt::Format(kStubLine, data.DestDrive, data.DestDir, kCgiStubName));
+  if (driverFound) {
+    char stubPath[kMaxPath];
+    MakePath(stubPath, data.DestDrive, data.DestDir, kCgiStubName, nullptr);
+    writer.Line(crt::Format(kStubLine, stubPath));
+  }
 
   switch (FinishRewrite(&rewrite)) {
     case RewriteEnd::Replaced:

@@ -164,9 +164,10 @@ uint16_t DialogAddTextBox(int16_t dialog, const char* name, uint8_t column, uint
                           uint8_t height, uint8_t width, DialogAction action, char** lines,
                           int16_t lineCount, int16_t lineLength, uint16_t flags);
 
-// Replaces the named item's hot keys (unless keys is null; a string of 4 or more keeps the old
-// keys) and its neighbours: each non-null name becomes the link to that item, or to none when no
-// item has that name; a null name keeps the link. Returns kDialogOk also for an unknown item.
+// Replaces the named item's hot keys (unless keys is null) and its neighbours: each non-null name
+// becomes the link to that item, or to none when no item has that name; a null name keeps the
+// link. A key string of 4 or more is refused and changes nothing, neither keys nor links. Returns
+// kDialogOk also for an unknown item and for a refused key string.
 uint16_t DialogSetItemKeys(int16_t dialog, const char* name, const char* keys, const char* up,
                            const char* down, const char* left, const char* right);
 

@@ -183,9 +183,9 @@ uint16_t DialogSetItemKeys(int16_t dialog, const char* name, const char* keys, c
   char stored[kChoiceKeyBufferSize];
   int16_t links[4] = {};
   ChoiceGetKeys(d->group, index, stored, &links[0], &links[1], &links[2], &links[3]);
-  // Keys the choice layer would refuse keep the old ones; the links are replaced all the same.
-  const bool keysFit = keys != nullptr && strnlen(keys, kChoiceKeyBytes) <= size_t(kChoiceMaxKeys);
-  ChoiceSetKeys(d->group, index, keysFit ? keys : stored, LinkTo(*d, up, links[0]),
+  // Null keys keep the old ones. Four keys or more are refused by the choice layer before it
+  // stores anything, so the links stay as they were too; the refusal is not reported.
+  ChoiceSetKeys(d->group, index, keys ? keys : stored, LinkTo(*d, up, links[0]),
                 LinkTo(*d, down, links[1]), LinkTo(*d, left, links[2]),
                 LinkTo(*d, right, links[3]));
   return kDialogOk;

@@ -87,8 +87,9 @@ int16_t Activate(int16_t dialog, int16_t item) {
   }
 }
 
-// After a move the group has drawn the two choices; a list's scroll arrows lie on the frame that
-// has just been drawn over, so its contents come again.
+// After a move the group has drawn the two choices, also when the move stayed where it was (Home
+// on the first item, a refused link); a list's scroll arrows lie on the frame that has just been
+// drawn over, so its contents come again.
 void RedrawList(int16_t dialog, int16_t item) {
   const DialogItem* it = ItemOf(dialog, item);
   if (it && it->kind == kItemList) DialogDrawItem(dialog, item);
@@ -114,8 +115,8 @@ void Dispatch() {
   const int16_t answer = ChoiceGroupKey(group, key, kDialogKeyMode);
   int16_t now = kNoCurrentChoice;
   ChoiceGroupGetCurrent(group, &now);
-  if ((answer == kNavMoved || answer == kNavChosen) && before != now) {
-    RedrawList(top, before);
+  if (answer == kNavMoved || (answer == kNavChosen && before != now)) {
+    if (before != now) RedrawList(top, before);
     RedrawList(top, now);
   }
   if (answer == kNavChosen) CloseTopWhenNegative(Activate(top, now));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "crt/file_ops.h"
+#include "crt/module_state.h"
 #include "crt/streams.h"
 #include "dosutil/paths.h"
 #include "installer/data_file_reader_text.h"
@@ -35,6 +36,15 @@ constexpr const char* kUnknownKindLine2 = "UpdateCompleted()";
 
 // The new copy of a text file that is being replaced, in the file's directory.
 constexpr const char* kNewCopyName = "tempfile";
+
+struct CompletionFileState {
+  // ReadCompletionFile has looked at the destination's file (or found none).
+  bool looked = false;
+};
+
+CompletionFileState& State() {
+  return crt::ModuleState<CompletionFileState>();
+}
 
 std::string DestinationPath(const char* name) {
   const InstallData& data = GetInstallData();
@@ -88,6 +98,8 @@ void ReadName(crt::File* file, const char* key, char (&field)[kDeviceNameWidth +
 void ReadCompletionFile() {
   InstallData& data = GetInstallData();
   for (uint8_t& done : data.TaskDone) done = 0;
+  // From here on the file is this run's to write: read, or known to be of another version.
+  State().looked = true;
   crt::File* file = crt::FOpen(CompletionFilePath().c_str(), "rt");
   if (file == nullptr) return;
 
@@ -142,6 +154,10 @@ void WriteCompletionFile() {
     return;
   }
   crt::Rename(newCopy.c_str(), path.c_str());
+}
+
+bool CompletionFileUnread() {
+  return !State().looked && crt::Access(CompletionFilePath().c_str(), crt::kF_OK) == 0;
 }
 
 void UpdateCompleted(int16_t kind, std::string_view name) {

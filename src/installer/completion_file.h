@@ -15,6 +15,9 @@ void ReadCompletionFile();
 // Replaces the completion file with the state of the run, through a complete new copy
 // ("tempfile"). A file that cannot be written whole is silently not written: the old one stays.
 void WriteCompletionFile();
+// True while the destination holds a completion file that ReadCompletionFile has not looked at:
+// what it records is not known to this run, so a fatal end must not write over it.
+bool CompletionFileUnread();
 // Records an installed device of kind (a DeviceKind). Hardcopy devices accumulate: nine distinct
 // names, then kOtherHardcopyDevices as the tenth entry. Any other kind is fatal.
 void UpdateCompleted(int16_t kind, std::string_view name);

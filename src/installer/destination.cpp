@@ -4,6 +4,7 @@
 #include <string>
 
 #include "crt/format.h"
+#include "installer/data_file_reader_text.h"
 #include "installer/destination.h"
 #include "installer/install_data.h"
 #include "installer/installer_utils.h"
@@ -77,9 +78,15 @@ bool Confirmed(const InstallData& data) {
 void AskSourceAndDestination() {
   InstallData& data = GetInstallData();
   for (;;) {
+    // Esc keeps what was typed in the field, which no validator has seen: leaving from here, the
+    // installation disk is asked for in the drive the field held before (a typed "zz" is no
+    // drive to ask for it in).
+    const std::string source = data.SourceDrive;
     if (!TextPrompt(kSourceTitle, kSourceLines, kDriveFieldWidth, kSourceLabel, data.SourceDrive,
-                    ValidateDrive))
+                    ValidateDrive)) {
+      CopyBounded(data.SourceDrive, source);
       LeaveAtOnce();
+    }
     NormalizeDrive(data.SourceDrive);
     if (!TextPrompt(kDestDriveTitle, kDestDriveLines, kDriveFieldWidth, kDestDriveLabel,
                     data.DestDrive, ValidateDrive))

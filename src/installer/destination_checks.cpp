@@ -8,6 +8,7 @@
 #include "crt/format.h"
 #include "crt/streams.h"
 #include "devices/config_file_editor.h"
+#include "devices/config_file_editor_lines.h"
 #include "dosutil/disk_services.h"
 #include "dosutil/paths.h"
 #include "installer/destination.h"
@@ -62,6 +63,31 @@ int16_t OfferToCreate(const char* full) {
   return kRefuse;
 }
 
+// Whether not a single line can be read from the file (no byte, or only an end-of-file mark).
+bool HoldsNoLine(const char* path) {
+  crt::File* file = crt::FOpen(path, "r");
+  if (!file) return false;
+  const bool none = crt::FGetc(file) == crt::kEOF && !crt::FError(file);
+  crt::FClose(file);
+  return none;
+}
+
+// A configuration file without a line is a new one that never got its header: the editors would
+// take the first line they write for the header and refuse the file at the next edit. It gets the
+// header through a new copy, so a full disk leaves it as it was. A read-only one stays as it is,
+// for the first edit to report.
+void GiveHeader(const char* path) {
+  if (crt::Access(path, crt::kW_OK) != 0) return;
+  const InstallData& data = GetInstallData();
+  Rewrite rewrite;
+  bool written = OpenNewCopy(path, data.DestDrive, data.DestDir, false, &rewrite) == kEditDone;
+  if (written) {
+    crt::FPrintf(rewrite.out, kIniHeaderLineFormat, kIniHeader);
+    written = FinishRewrite(&rewrite) == RewriteEnd::Replaced;
+  }
+  if (!written) FatalError(kWriteErrorLine1, path, kWriteErrorLine3);
+}
+
 }  // namespace
 
 int16_t ValidateDrive(char* text) {
@@ -100,7 +126,10 @@ void EnsureIniFile() {
   const InstallData& data = GetInstallData();
   char path[kMaxPath];
   MakePath(path, data.DestDrive, data.DestDir, data.IniFileName, nullptr);
-  if (FileFound(path)) return;
+  if (FileFound(path)) {
+    if (HoldsNoLine(path)) GiveHeader(path);
+    return;
+  }
   crt::File* file = crt::FOpen(path, "w");
   const bool created = file != nullptr;
   bool written = created;

@@ -138,7 +138,9 @@ void FatalError(std::string_view line1, std::string_view line2, std::string_view
   HookCriticalError(0);
   RestoreScreen();
   crt::Printf(kFatalFormat, line1, line2, line3);
-  if (GetInstallData().CompletionFileEnabled) WriteCompletionFile();
+  // An earlier run's record that has not been read yet would be replaced by flags that know
+  // nothing of it; it stays for the next run.
+  if (GetInstallData().CompletionFileEnabled && !CompletionFileUnread()) WriteCompletionFile();
   ReleaseInstallData();
   crt::Exit(kFatalExitStatus);
 }

@@ -1,7 +1,6 @@
 #include "installer/text_prompt.h"
 
 #include <cstring>
-#include <string>
 
 #include "crt/module_state.h"
 #include "dialogs/dialog_model.h"
@@ -104,16 +103,11 @@ char* TextPrompt(const char* title, const char* const* lines, int16_t width, con
   DialogSetText(d, kLabelSlot, uint8_t(labelColumn), uint8_t(fieldRow + 1), label);
   CenterText(d, kHelpSlot, kPromptWidth, int16_t(height - 1), kHelpLine);
 
-  // The field stores what was typed also when it is left with Esc; leaving takes it back, so a
-  // caller that gives up keeps the value it had (a source drive of "zz" would otherwise be the
-  // drive asked for the installation disk on the way out).
-  const std::string before = buffer;
+  // The field is edited in place and Esc is one of the keys that end the edit, so the buffer
+  // holds what was typed also when the prompt is left with Esc: a question asked again shows it.
   DialogOpen(d, nullptr);
   DialogSetFocus(d, kFieldName, kEnterField);
   DialogRun();
   DialogDestroy(d);
-  if (DialogResult(d) != kDialogCancelled) return buffer;
-  before.copy(buffer, before.size());
-  buffer[before.size()] = '\0';
-  return nullptr;
+  return DialogResult(d) == kDialogCancelled ? nullptr : buffer;
 }

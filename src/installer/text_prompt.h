@@ -15,6 +15,6 @@ using TextValidator = int16_t (*)(char* text);
 
 // Asks for a value of at most width characters in buffer, which holds width + 1 and is edited in
 // place; lines are a list ended by null. validator may be null. Returns buffer, or null when the
-// user left (Esc, or a validator's cancel); buffer then holds again what it held before.
+// user left (Esc, or a validator's cancel); buffer then holds what was typed, unchecked.
 char* TextPrompt(const char* title, const char* const* lines, int16_t width, const char* label,
                  char* buffer, TextValidator validator);

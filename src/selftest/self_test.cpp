@@ -1,10 +1,14 @@
 #include "selftest/self_test.h"
 
+#include <cctype>
 #include <string>
 
+#include "copying/copy_task_names.h"
 #include "crt/clock.h"
 #include "crt/format.h"
 #include "crt/streams.h"
+#include "dosutil/paths.h"
+#include "installer/install_data.h"
 #include "installer/installer_settings.h"
 #include "installer/installer_utils.h"
 #include "installer/run_ends.h"
@@ -21,6 +25,8 @@ constexpr const char* kIntroLines[] = {"This is the Installation Self-Test Utili
 constexpr const char* kLogNameLine = "All errors will be logged to the file:";
 
 constexpr const char* kLogMode = "w";
+constexpr char kDriveColon = ':';
+constexpr const char* kRootDir = "\\";
 constexpr const char* kCannotOpenLine1 = "Unable to open error logging file:";
 constexpr const char* kCannotWriteLine1 = "Unable to write error logging file:";
 
@@ -42,6 +48,40 @@ constexpr const char* kCleanLines[] = {"No errors or warnings were generated.",
                                        "However, test installations should still be performed,",
                                        "since install.exe cannot detect all possible errors.",
                                        nullptr};
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// The drive letter of a path, upper case: the one it names, else the current drive's.
+char DriveLetterOf(const char* path) {
+  if (path[0] != '\0' && path[1] == kDriveColon)
+    return char(std::toupper(static_cast<unsigned char>(path[0])));
+  return char('A' + CurrentDrive());
+}
+
+// The log's path as a walk of its drive's root directory would list it, in lower case: its drive,
+// a backslash and its name cut to 8.3 as DOS cuts it. Empty when the log lies in a subdirectory.
+std::string LogPathInRoot(const char* logFileName) {
+  const char letter = DriveLetterOf(logFileName);
+  std::string rest = logFileName;
+  if (rest.size() >= 2 && rest[1] == kDriveColon) rest.erase(0, 2);
+  size_t last = rest.size();
+  while (last > 0 && !IsSeparator(rest[last - 1])) --last;
+  if (last > 1) return "";  // a directory in front of the name
+  if (last == 0) {
+    // In the current directory of its drive, which must be the root.
+    char current[kMaxDir];
+    if (GetCurrentDir(current, letter - 'A' + 1) != 0 || current[0] != '\0') return "";
+  }
+  char name[kMaxFileName];
+  char ext[kMaxExt];
+  SplitPath(rest.c_str() + last, nullptr, nullptr, name, ext);
+  const char drive[] = {letter, kDriveColon, '\0'};
+  char path[kMaxPath];
+  MakePath(path, drive, kRootDir, name, ext[0] ? ext : nullptr);
+  return LowerCaseName(path);
+}
 
 void WriteHeader(crt::File* log) {
   crt::DosTime time;
@@ -83,8 +123,14 @@ void RunSelfTest(const char* logFileName) {
   const char* const logLines[] = {kLogNameLine, name, nullptr};
   if (!AskOkCancel(logLines)) return;
 
+  // Every diskette of the set is asked for in the source drive: a log there would lose its lines
+  // to the first change of diskette, so the test does not start, and nothing is made.
+  const InstallData& data = GetInstallData();
+  if (data.Diskettes.size() > 1 && DriveLetterOf(name) == DriveLetterOf(data.SourceDrive))
+    FatalError(kCannotWriteLine1, name, "");
   state.log = crt::FOpen(name, kLogMode);
   if (state.log == nullptr) FatalError(kCannotOpenLine1, name, "");
+  state.logPath = LogPathInRoot(name);
   WriteHeader(state.log);
   CheckDiskettes();
   CheckDriverFiles();

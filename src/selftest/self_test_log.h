@@ -15,6 +15,9 @@ struct SelfTestState {
   crt::File* log = nullptr;  // null before the log is made
   int16_t diskette = 0;      // for the per-file callback of the directory walk
   std::unordered_set<std::string> listed;  // that diskette's listed files, as the walk checks them
+  // The log's own path as the walk of a root directory lists it, in lower case; empty when the
+  // log lies in no root directory. The log is no file of the set.
+  std::string logPath;
 };
 
 SelfTestState& TestState();

@@ -288,18 +288,25 @@ TEST(DialogItemKeys, KeysAndNeighboursAreReplacedByName) {
   EXPECT_EQ(ChoiceGroupKey(d.group, kKeyEsc, kModeSilent | kModeNoDraw), kNavChosen);
   EXPECT_EQ(UsedChoiceGroup(d.group)->current, 1);
 
-  // Null keys keep the keys; four keys are refused, but the links still change.
+  // Null keys keep the keys and the links still change.
   EXPECT_EQ(DialogSetItemKeys(dialog, " Cancel ", nullptr, nullptr, " OK ", nullptr, nullptr),
             kDialogOk);
   EXPECT_EQ(KeysOf(d, 1), "cC\033");
-  EXPECT_EQ(DialogSetItemKeys(dialog, " Cancel ", "abcd", nullptr, nullptr, " Help ", nullptr),
-            kDialogOk);
-  EXPECT_EQ(KeysOf(d, 1), "cC\033");
-  EXPECT_EQ(LinksOf(d, 1), (Links{2, 0, 2, 0}));
+  EXPECT_EQ(LinksOf(d, 1), (Links{2, 0, 0, 0}));
+  // Four keys or more are refused without a report, and nothing changes: neither the keys, nor
+  // their mark, nor a single link.
+  for (const char* keys : {"abcd", "HELP!"}) {
+    SCOPED_TRACE(keys);
+    EXPECT_EQ(DialogSetItemKeys(dialog, " Cancel ", keys, " OK ", " Help ", " Help ", " Help "),
+              kDialogOk);
+    EXPECT_EQ(KeysOf(d, 1), "cC\033");
+    EXPECT_EQ(ChoiceOf(d, 1).markPos, 2);
+    EXPECT_EQ(LinksOf(d, 1), (Links{2, 0, 0, 0}));
+  }
 
   // An unknown item changes nothing and is no error.
   EXPECT_EQ(DialogSetItemKeys(dialog, "Cancel", "X", " OK ", " OK ", " OK ", " OK "), kDialogOk);
-  EXPECT_EQ(LinksOf(d, 1), (Links{2, 0, 2, 0}));
+  EXPECT_EQ(LinksOf(d, 1), (Links{2, 0, 0, 0}));
 }
 
 TEST(DialogItems, ItemsAreFoundByTheirExactName) {

@@ -211,6 +211,37 @@ TEST_F(DialogLoopList, MovingBetweenItemsKeepsTheListsArrowsOnItsFrame) {
   EXPECT_EQ(m.Text(4, 12, 42), "╔ Tasks ══════════════════════▲");
 }
 
+// A move that ends on the list it started from repaints the list's frame all the same, so the
+// arrows come again with it.
+TEST_F(DialogLoopList, AMoveThatStaysOnTheListKeepsItsArrows) {
+  // Up leads nowhere, Right back to the list itself.
+  DialogSetItemKeys(menu, kList, nullptr, "no such item", nullptr, nullptr, kList);
+  // Row 5 shows rows 1 to 5: more above and more below.
+  ASSERT_EQ(DialogSetListRow(menu, kList, 5), kDialogOk);
+  ASSERT_EQ(DialogOpen(menu, nullptr), kDialogOk);
+  const struct {
+    const char* what;
+    uint16_t key;
+  } cases[] = {
+      {"Home on the first item", dialogtest::kKeyWordHome},
+      {"a refused link", kKeyWordUp},
+      {"a link back to the list itself", kKeyWordRight},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(DialogDrawItem(menu, 0), kDialogOk);
+    ASSERT_EQ(m.Text(4, 42, 42), "▲");
+    m.Press({c.key});
+    RunUntilKeysRunOut();
+    EXPECT_EQ(m.Text(4, 12, 42), "╔ Tasks ══════════════════════▲");
+    EXPECT_EQ(m.Text(10, 12, 42), "╚═════════════════════════════▼");
+    int16_t current = kNoCurrentChoice;
+    ChoiceGroupGetCurrent(UsedDialog(menu)->group, &current);
+    EXPECT_EQ(current, 0);
+  }
+  EXPECT_EQ(m.ErrorBeeps(), 0);
+}
+
 TEST_F(DialogLoopList, AnActionsNegativeValueClosesTheDialog) {
   listValue = kDialogAccepted;
   ASSERT_EQ(DialogOpen(menu, nullptr), kDialogOk);

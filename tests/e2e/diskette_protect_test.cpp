@@ -2,7 +2,7 @@
 // write-protect tabs open (the default), a destination on A: and the self-test's default log end
 // in the program's own errors, and not a byte, name or time of any diskette changes, for
 // diskette directories and diskette images alike. With the first diskette made writable (a +
-// before it), the self-test keeps its default log there, and only there.
+// before it), the self-test of a one-diskette set keeps its default log there, and only there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -76,11 +76,12 @@ const ProtectedCase kProtectedCases[] = {
      "\n\n\n     Error writing to the file:\n     A:\\zolt.ini\n"
      "     Possible cause: out of space on the destination disk.\n\n",
      {}},
+    // A log on the diskette drive of a set of several is refused before anything is tried.
     {"the self-test's default log on the first diskette",
      "{Enter}{Enter}",
      {"/test"},
      1,
-     "\n\n\n     Unable to open error logging file:\n     install.err\n     \n\n",
+     "\n\n\n     Unable to write error logging file:\n     install.err\n     \n\n",
      {}},
 };
 
@@ -136,23 +137,21 @@ void OnlyTheFirstDiskette(const SampleInstall& run) {
   std::ofstream(data, std::ios::binary) << text;
 }
 
-TEST(AWritableFirstDiskette, KeepsTheSelfTestsDefaultLogAndTheOthersStayAsTheyWere) {
-  // The log is made on the diskette it tests, so the listing of that diskette finds it.
-  const std::string ownLogLine =
-      "Warning: File 'a:\\install.err' present on disk 'Program Disk 1' but not referenced in "
-      "install data file.\r\n";
+// The self-test's default log goes to the diskette in A:. On a set of one diskette it is kept
+// there when the diskette is writable, and is no file of the set; on a set of several the test
+// does not start, as the walk would take the log's diskette out.
+TEST(AWritableFirstDiskette, KeepsTheSelfTestsDefaultLogOfOneDisketteAndTheOthersStayAsTheyWere) {
   struct Case {
     const char* what;
     bool oneDiskette;
     std::string keys;
     int status;
     std::string output;
+    bool logKept;
   } cases[] = {
-      {"a distribution on one diskette", true, "{Enter}{Enter}{Enter}", 0, kNotDoneOutput},
-      // The log's lines so far reach it, since its diskette never left the drive.
-      {"the walk stopped at the request for the second diskette", false, "{Enter}{Enter}{Esc}", 1,
-       "\n\n\n     Installation test program halted at your request.\n"
-       "     (0 Errors, 1 Warnings so far)\n     See error file for details.\n\n"},
+      {"a distribution on one diskette", true, "{Enter}{Enter}{Enter}", 0, kNotDoneOutput, true},
+      {"a distribution on several", false, "{Enter}{Enter}", 1,
+       "\n\n\n     Unable to write error logging file:\n     install.err\n     \n\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,17 +161,28 @@ TEST(AWritableFirstDiskette, KeepsTheSelfTestsDefaultLogAndTheOthersStayAsTheyWe
     const auto before = Diskettes(run, false);
     const auto cBefore = TreeState(run.C());
 
-    const CapturedRun result = RunCapturing(run.Command(c.keys, {}, {"/test"}));
+    const std::string boxFile = run.ScreenFile("box");
+    std::string keys = c.keys;
+    if (c.oneDiskette)
+      keys.insert(keys.size() - std::string("{Enter}").size(), "{screen " + boxFile + "}");
+    const CapturedRun result = RunCapturing(run.Command(keys, {}, {"/test"}));
     EXPECT_EQ(result.status, c.status) << result.errors << run.LastScreen();
     EXPECT_EQ(result.output, c.output);
     EXPECT_FALSE(SanitizerReported(result.errors)) << result.errors;
 
     const fs::path log = run.Disk(0) / "INSTALL.ERR";
-    ASSERT_TRUE(fs::is_regular_file(log));
-    EXPECT_EQ(LogBody(log), ownLogLine);
-    // The first diskette gained the log and nothing else; no stage is left on it.
     std::map<std::string, std::string> first = TreeState(run.Disk(0));
-    first.erase("INSTALL.ERR");
+    if (c.logKept) {
+      ASSERT_TRUE(fs::is_regular_file(log));
+      // The log is made on the diskette it tests, and the walk that lists it leaves it out.
+      EXPECT_EQ(LogBody(log), "");
+      EXPECT_TRUE(ScreenShows(run.Screen("box"), "No errors or warnings were generated."))
+          << run.Screen("box");
+      first.erase("INSTALL.ERR");
+    } else {
+      EXPECT_FALSE(fs::exists(log));
+    }
+    // The first diskette gained the log and nothing else; no stage is left on it.
     std::map<std::string, std::string> firstBefore = before[0];
     firstBefore.erase(".");
     EXPECT_EQ(first, firstBefore);
@@ -180,6 +190,18 @@ TEST(AWritableFirstDiskette, KeepsTheSelfTestsDefaultLogAndTheOthersStayAsTheyWe
     EXPECT_EQ(Diskettes(run, false)[2], before[2]);
     EXPECT_EQ(TreeState(run.C()), cBefore);
   }
+}
+
+// On a write-protected diskette the default log of a set of one fails as the write it is.
+TEST(AWriteProtectedOnlyDiskette, RefusesTheSelfTestsDefaultLogAndStaysAsItWas) {
+  SampleInstall run;
+  OnlyTheFirstDiskette(run);
+  const auto before = Diskettes(run, false);
+  const CapturedRun result = RunCapturing(run.Command("{Enter}{Enter}", {}, {"/test"}));
+  EXPECT_EQ(result.status, 1) << result.errors << run.LastScreen();
+  EXPECT_EQ(result.output,
+            "\n\n\n     Unable to open error logging file:\n     install.err\n     \n\n");
+  EXPECT_EQ(Diskettes(run, false), before);
 }
 
 }  // namespace

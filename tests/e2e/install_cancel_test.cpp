@@ -58,6 +58,39 @@ TEST(SampleCancel, BeforeTheDestinationIsConfirmedNothingIsWritten) {
   }
 }
 
+// Esc leaves a question with what was typed in its field, and the question shows it when the loop
+// comes back to it; only the way out at the source drive asks for the installation disk in the
+// drive the field held before.
+TEST(SampleCancel, EscKeepsWhatWasTypedUntilTheQuestionComesAgain) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    const char* seen;  // on the screen where "{screen}" stands
+  } cases[] = {
+      {"a directory typed over the suggested one",
+       "{Enter}{Enter}{Enter}{Ctrl-End}\\OTHER{Esc}{Enter}{Enter}{screen}{Esc}{Esc}",
+       "Directory:  ║\\OTHER"},
+      {"a destination drive that was never checked",
+       "{Enter}{Enter}Q:{Esc}{Enter}{screen}{Esc}{Esc}", "Destination Drive:  ║Q:"},
+      // The run would wait for an answer to "into drive zz." and the script run out.
+      {"a source drive that names no drive, on the way out", "{Enter}zz{Esc}", nullptr},
+      {"a source drive typed on the second round, on the way out",
+       "{Enter}{Enter}{Esc}{screen}zz{Esc}", "Source Drive:  ║A:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SampleInstall run;
+    const CommandResult result = run.Run(Keys(run, c.keys));
+    EXPECT_EQ(result.status, 0) << run.LastScreen();
+    EXPECT_EQ(result.output, kNotDoneOutput);
+    if (c.seen) {
+      EXPECT_TRUE(ScreenShows(run.Screen("seen"), c.seen)) << run.Screen("seen");
+    }
+    EXPECT_FALSE(fs::exists(run.C() / "ZOLT")) << "no directory was confirmed";
+    EXPECT_EQ(ReadHostFile(run.C() / "CONFIG.SYS"), kSampleConfigSys);
+  }
+}
+
 TEST(SampleCancel, AfterTheConfirmationEachCancelReturnsToTheMainMenu) {
   struct Case {
     const char* what;

@@ -192,16 +192,22 @@ TEST(SelfTestEndToEnd, ALogThatCannotBeMadeOrKeptIsFatal) {
        {"/test", "C:\\..\\OUT.ERR"},
        "{Enter}{Enter}",
        "\n\n\n     Unable to open error logging file:\n     C:\\..\\OUT.ERR\n     \n\n"},
-      {"the default log on a write-protected diskette",
+      // The default log would be made on the diskette in A:, which the walk takes out, and the
+      // lines meant for it lost: with a set of several diskettes the test does not start, on
+      // any medium, before a diskette is asked for or a log made.
+      {"the default log on a write-protected diskette of a set of several",
        {"/test"},
        "{Enter}{Enter}",
-       "\n\n\n     Unable to open error logging file:\n     install.err\n     \n\n"},
-      // The default log is made on the diskette in A:, which the walk takes out; the lines meant
-      // for it are lost, and saying so beats pointing the user at an empty log.
-      {"the default log on a writable diskette that is changed",
+       "\n\n\n     Unable to write error logging file:\n     install.err\n     \n\n"},
+      {"the default log on a writable diskette of a set of several",
        {"/test"},
-       std::string(kWalkKeys) + "{disk A 1}{Enter}",
+       "{Enter}{Enter}",
        "\n\n\n     Unable to write error logging file:\n     install.err\n     \n\n",
+       true},
+      {"a log named on the diskette drive of a set of several",
+       {"/test", "A:\\TEST.ERR"},
+       "{Enter}{Enter}",
+       "\n\n\n     Unable to write error logging file:\n     A:\\TEST.ERR\n     \n\n",
        true},
   };
   for (const Case& c : cases) {
@@ -212,6 +218,7 @@ TEST(SelfTestEndToEnd, ALogThatCannotBeMadeOrKeptIsFatal) {
     EXPECT_EQ(result.status, 1) << c.what << "\n" << run.LastScreen();
     EXPECT_EQ(result.output, c.output) << c.what;
     EXPECT_EQ(NamesIn(run.C()), std::set<std::string>{"CONFIG.SYS"}) << c.what;
+    EXPECT_EQ(TreeContent(run.Disk(0)), TreeContent(fs::path(SAMPLE_DIR) / "disk1")) << c.what;
     // Nothing was made beside the drives either.
     EXPECT_EQ(NamesIn(run.tmp.path()),
               (std::set<std::string>{"disk1", "disk2", "disk3", "c", "last-screen.txt"}))

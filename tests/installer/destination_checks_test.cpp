@@ -167,6 +167,35 @@ TEST(EnsureIniFile, CreatesTheConfigurationFileWithItsHeaderOnce) {
             "Vorlan INI File Version 4.00\r\n[Environment]\r\nvkgrin=x\r\n");
 }
 
+// An empty file is a new one; a read-only one is left for the first edit to report.
+TEST(EnsureIniFile, AnEmptyFileGetsTheHeaderUnlessItIsReadOnly) {
+  struct Case {
+    const char* content;
+    bool readOnly;
+    const char* after;
+  } cases[] = {
+      {"", false, "Vorlan INI File Version 4.00\r\n"},
+      {"\x1A", false, "Vorlan INI File Version 4.00\r\n"},
+      {"", true, ""},
+      // A line, even a blank one, is content: the editors judge its header.
+      {"\r\n", false, "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.readOnly << " " << testing::PrintToString(c.content));
+    installertest::InstallerMachine m;
+    fs::create_directory(m.c.path() / "ZOLT40");
+    m.c.Write("ZOLT40/ZOLT.INI", c.content);
+    if (c.readOnly)
+      fs::permissions(m.c.path() / "ZOLT40" / "ZOLT.INI", fs::perms::owner_write,
+                      fs::perm_options::remove);
+    m.Boot();
+    SetUpScreen();
+    EXPECT_EQ(m.RunToExit([] { EnsureIniFile(); }), installertest::kReturned);
+    EXPECT_EQ(m.c.Read("ZOLT40/ZOLT.INI"), c.after);
+    EXPECT_FALSE(m.c.Exists("ZOLT40/TEMPFILE"));
+  }
+}
+
 TEST(EnsureIniFile, AFileThatCannotBeWrittenIsFatal) {
   const std::string fatal =
       "\n\n\n     Error writing to the file:\n     C:\\ZOLT40\\zolt.ini\n"
@@ -190,6 +219,19 @@ TEST(EnsureIniFile, AFileThatCannotBeWrittenIsFatal) {
     EXPECT_EQ(m.RunToExit([] { EnsureIniFile(); }), 1);
     EXPECT_EQ(m.console(), fatal);
     EXPECT_FALSE(m.c.Exists("ZOLT40/ZOLT.INI"));
+  }
+  // An empty file that cannot get its header stays as it was.
+  {
+    installertest::InstallerMachine m;
+    fs::create_directory(m.c.path() / "ZOLT40");
+    m.c.Write("ZOLT40/ZOLT.INI", "");
+    m.config.drives[1].capacity = 9;
+    m.Boot();
+    SetUpScreen();
+    EXPECT_EQ(m.RunToExit([] { EnsureIniFile(); }), 1);
+    EXPECT_EQ(m.console(), fatal);
+    EXPECT_EQ(m.c.Read("ZOLT40/ZOLT.INI"), "");
+    EXPECT_FALSE(m.c.Exists("ZOLT40/TEMPFILE"));
   }
 }
 

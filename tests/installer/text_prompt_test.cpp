@@ -72,7 +72,7 @@ TEST(TextPrompt, ThreeLinesAndATwoCharacterFieldAreLaidOutCellForCell) {
   for (int row = 0; row < 24; ++row) EXPECT_EQ(m.Row(row), "") << "the prompt is gone: " << row;
 }
 
-TEST(TextPrompt, EnterReturnsTheTypedTextAndEscTheBufferAsItWas) {
+TEST(TextPrompt, EnterReturnsTheTypedTextAndEscNoneWithTheTypedTextKept) {
   struct Case {
     std::string keys;
     uint16_t last;
@@ -81,7 +81,8 @@ TEST(TextPrompt, EnterReturnsTheTypedTextAndEscTheBufferAsItWas) {
   } cases[] = {
       {"b", kKeyEnter, true, "b:"},  // the field starts in overwrite mode
       {"", kKeyEnter, true, "A:"},
-      {"zz", kKeyEsc, false, "A:"},  // what was typed is taken back
+      {"zz", kKeyEsc, false, "zz"},  // the field was edited in place
+      {"", kKeyEsc, false, "A:"},
   };
   for (const Case& c : cases) {
     PromptMachine m;
@@ -123,7 +124,7 @@ TEST(TextPrompt, AValidatorKeepsTheFieldOpenUntilItAcceptsOrCancels) {
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(answer, c.returned ? buffer : nullptr);
     EXPECT_EQ(ValidatorScript::seen, (std::vector<std::string>{"q:", "c:"}));
-    EXPECT_STREQ(buffer, c.returned ? "c:" : "A:");
+    EXPECT_STREQ(buffer, "c:");
   }
 }
 

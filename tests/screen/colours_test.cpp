@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "screen/direct_output.h"
@@ -19,17 +20,35 @@ void FillScreen(ScreenMachine& screen) {
     for (int col = 0; col < screentest::kColumns; ++col) screen.SetCell(row, col, kBackground);
 }
 
-TEST(ColourTableTest, HoldsTheRolesOfTheInstallersSets) {
-  struct Entry {
-    uint8_t index;
-    uint8_t attr;
+TEST(ColourTableTest, HoldsEveryAttributeOfTheSixteenSets) {
+  // The table as it is documented, one set a line, entries 0 to 15.
+  const char* const sets[kColourSets] = {
+      "17 1F 18 70 07 4F 07 07 4F 07 07 07 07 07 07 08",  // set 0
+      "1F 70 17 19 1B 0F 11 11 07 70 07 07 07 07 07 07",  // set 1
+      "F8 FB F9 98 FF FF FF FF 70 07 00 70 70 70 70 70",  // set 2
+      "0F 0E 08 0B 00 00 00 00 0F 70 07 70 00 00 00 00",  // set 3
+      "70 7E 73 7B 77 77 77 77 0F 70 07 70 00 00 00 00",  // set 4
+      "70 7E 73 7B 77 77 77 77 0F 70 07 70 70 70 70 70",  // set 5
+      "70 7E 73 7B 77 77 77 77 0F 70 07 70 00 00 00 00",  // set 6
+      "70 7E 73 7B 77 77 77 77 0F 70 07 70 00 00 00 00",  // set 7
+      "0F 0E 08 0B 00 00 00 00 0F 70 07 70 07 07 07 07",  // set 8
+      "70 74 71 76 71 7F 77 77 07 0F 07 70 07 07 07 07",  // set 9
+      "70 0F 73 7F 77 77 77 77 70 70 07 07 06 06 06 06",  // set A
+      "07 70 03 0F 00 00 00 00 0F 70 07 70 06 06 06 06",  // set B
+      "70 7E 73 7B 77 77 77 77 0F 70 07 70 70 70 70 70",  // set C
+      "0F 0E 07 0E 0D 00 00 00 0F 70 07 70 0F 70 70 70",  // set D
+      "0F 0E 08 0B 00 00 00 00 0F 70 07 70 07 07 07 07",  // set E
+      "4E 4C 48 4C 44 44 44 44 70 0F 07 70 07 07 07 07",  // set F
   };
-  const Entry entries[] = {
-      {0x00, 0x17}, {0x0F, 0x08}, {0x13, 0x19}, {0x20, 0xF8}, {0x9D, 0x07}, {0xC0, 0x70},
-      {0xC1, 0x7E}, {0xC2, 0x73}, {0xC3, 0x7B}, {0xD0, 0x0F}, {0xD1, 0x0E}, {0xD2, 0x07},
-      {0xD3, 0x0E}, {0xE0, 0x0F}, {0xE3, 0x0B}, {0xF0, 0x4E}, {0xFF, 0x07},
-  };
-  for (const Entry& e : entries) EXPECT_EQ(ColourTable[e.index], e.attr) << int(e.index);
+  for (int set = 0; set < kColourSets; ++set) {
+    std::istringstream entries(sets[set]);
+    for (int entry = 0; entry < kColoursPerSet; ++entry) {
+      unsigned attr = 0;
+      ASSERT_TRUE(entries >> std::hex >> attr) << set << " " << entry;
+      EXPECT_EQ(unsigned(ColourTable[set * kColoursPerSet + entry]), attr)
+          << "set " << set << ", entry " << entry;
+    }
+  }
   EXPECT_EQ(ColourIndex(kDialogColourSet, kColourHotKey), 0xC3);
 }
 

@@ -261,16 +261,58 @@ TEST_F(SelfTestTest, DecliningEitherQuestionEndsWithoutALog) {
 }
 
 // By default the log goes to the current drive, the diskette drive being tested: once another
-// diskette is in, the log's lines cannot reach their file, and the final box must not send the
-// user to it.
-TEST_F(SelfTestTest, ALogOnTheChangedDisketteIsReportedNotLost) {
-  m.AnswerWhenWaiting({kIntroLine}, kKeyEnter);
-  m.AnswerWhenWaiting({kLogNameLine, "install.err"}, kKeyEnter);
-  m.AnswerWhenWaiting({"\"Program Disk 2\""}, kKeyEnter, 1);
-  m.AnswerWhenWaiting({"\"Program Disk 3\""}, kKeyEnter, 2);
-  EXPECT_EQ(copytest::RunOnInstallerScreen(m, [] { RunSelfTest(nullptr); }), 1);
-  EXPECT_EQ(m.console(),
-            copytest::FatalText("Unable to write error logging file:", "install.err", ""));
+// diskette is in, the log's lines could not reach their file. With a set of several diskettes the
+// test does not start: it ends before any diskette is asked for, and makes no log.
+TEST_F(SelfTestTest, ALogInTheDisketteDriveOfASetOfSeveralIsRefusedBeforeTheWalk) {
+  for (const char* name : {static_cast<const char*>(nullptr), "A:\\TEST.ERR", "a:test.err"}) {
+    const std::string shown = name ? name : "install.err";
+    SCOPED_TRACE(shown);
+    SetUpDistribution();
+    const size_t earlierOutput = m.console().size();
+    m.AnswerWhenWaiting({kIntroLine}, kKeyEnter);
+    m.AnswerWhenWaiting({kLogNameLine, shown}, kKeyEnter);
+    // No further answer: a request for a diskette would wait for a key that never comes.
+    EXPECT_EQ(copytest::RunOnInstallerScreen(m, [name] { RunSelfTest(name); }), 1);
+    EXPECT_EQ(m.console().substr(earlierOutput),
+              copytest::FatalText("Unable to write error logging file:", shown, ""));
+    EXPECT_FALSE(m.a.Exists("INSTALL.ERR"));
+    EXPECT_FALSE(m.a.Exists("TEST.ERR"));
+  }
+}
+
+// With one diskette the log may lie on it: it is no file of the set, whichever way its name
+// reaches the root directory. A file of that name on the diskette is one when the log is
+// elsewhere.
+TEST_F(SelfTestTest, ALogOnTheOnlyDisketteIsNoUnlistedFile) {
+  struct Case {
+    const char* name;
+    const char* shown;
+    bool strayOnDiskette;  // an INSTALL.ERR of its own on the diskette
+    int16_t warnings;
+  } cases[] = {
+      {nullptr, "install.err", false, 0},
+      {"A:INSTALL.ERR", "A:INSTALL.ERR", false, 0},
+      {"a:\\install.err", "a:\\install.err", false, 0},
+      {"\\INSTALL.ERR", "\\INSTALL.ERR", false, 0},
+      {"A:/Install.Err", "A:/Install.Err", false, 0},
+      {kLogPath, kLogPath, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    SetUpDistribution();
+    InstallData& data = GetInstallData();
+    data.Diskettes.resize(1);
+    data.DisketteCount = 1;
+    data.DeviceLists[kDisplayDevice].clear();
+    data.DeviceLists[kHardcopyDevice].clear();
+    if (c.strayOnDiskette) m.a.Write("INSTALL.ERR", "an old log");
+    m.AnswerWhenWaiting({kIntroLine}, kKeyEnter);
+    m.AnswerWhenWaiting({kLogNameLine, c.shown}, kKeyEnter);
+    m.AnswerWhenWaiting({c.warnings ? "One warning was generated." : kCleanLine}, kKeyEnter);
+    EXPECT_EQ(copytest::RunOnInstallerScreen(m, [&c] { RunSelfTest(c.name); }), kReturned);
+    EXPECT_EQ(SelfTestErrorCount(), 0);
+    EXPECT_EQ(SelfTestWarningCount(), c.warnings);
+  }
 }
 
 TEST_F(SelfTestTest, ALogFileThatCannotBeMadeIsFatal) {

@@ -116,7 +116,7 @@ TEST_F(TerminalTest, DrawsFramesShadowsAndColoursCentred) {
   EXPECT_NE(grid.Find("Box: ┌─┐ ╔═╗ ░▒▓█ √ ↑↓→←").first, -1) << pane->Capture();
 
   EXPECT_EQ(grid.Find("A: Program Disk 1 [ZOLT1] 1/2"), std::make_pair(kStatusRow, kLeft + 1));
-  EXPECT_NE(grid.Line(kStatusRow).find("F12: media"), std::string::npos);
+  EXPECT_NE(grid.Line(kStatusRow).find("F12: change diskette"), std::string::npos);
 
   EXPECT_EQ(pane->Format("#{cursor_flag} #{cursor_x} #{cursor_y}"),
             "1 " + std::to_string(kLeft + 14) + " " + std::to_string(kTop + 19));
@@ -269,12 +269,12 @@ TEST_F(TerminalTest, PickerChangesTheDisketteAndLeavesTheScreenAsItWas) {
 
 TEST_F(TerminalTest, SmallTerminalGetsANoticeUntilEnlarged) {
   auto pane = Start(Script(Demo()), 70, 20);
-  ASSERT_TRUE(pane->WaitForText("needs 80×25")) << pane->Capture();
+  ASSERT_TRUE(pane->WaitForText("needs 80×26")) << pane->Capture();
   EXPECT_NE(pane->Capture().find("70×20"), std::string::npos) << pane->Capture();
   pane->Resize(kPaneColumns, kPaneRows);
   ASSERT_TRUE(pane->WaitForText("Press keys; Esc ends.")) << pane->Capture();
   EXPECT_EQ(PaneGrid(pane->Capture()).Find(kTitle), std::make_pair(kTop, kLeft));
-  EXPECT_EQ(pane->Capture().find("needs 80×25"), std::string::npos);
+  EXPECT_EQ(pane->Capture().find("needs 80×26"), std::string::npos);
   pane->SendKeys({"Escape"});
   ExpectTerminalUsable(*pane, "0");
 }

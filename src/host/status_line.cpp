@@ -16,6 +16,8 @@ namespace {
 constexpr int kLeadingBlanks = 1;
 constexpr int kTrailingBlanks = 1;
 constexpr int kRightGap = 2;  // the least room between the drives and the right part
+// A name is cut no shorter than this (its ellipsis included) to make room for a note.
+constexpr int kLeastName = 8;
 
 // One drive's status in three parts; only the name may be cut.
 struct DriveParts {
@@ -116,7 +118,7 @@ StatusLineLayout LayStatusLine(const std::vector<DisketteDrive>& drives, std::st
   for (const DriveParts& p : parts) {
     fixed += TextWidth(p.head) + TextWidth(p.tail);
     wants.push_back(TextWidth(p.name));
-    leastNames += std::min(1, wants.back());  // a cut name is at least its ellipsis
+    leastNames += std::min(kLeastName, wants.back());
   }
   const int inner = std::max(0, width - kLeadingBlanks - kTrailingBlanks);
   const int drivesLeast = fixed + leastNames;

@@ -48,7 +48,7 @@ std::string StatusLineText(const std::vector<DisketteDrive>& drives);
 // The status line laid out in width columns: a blank, every drive's status, and the right part
 // (a note, or the key's hint) at the right end before a blank. Names give way first, each cut
 // with an ellipsis that keeps its label and the drive's count, so every drive is always shown;
-// then the right part is cut.
+// then the right part is cut, down to what the drives leave with names of a few characters.
 struct StatusLineLayout {
   std::u32string text;  // exactly width columns
   int rightColumn = 0;  // where the right part starts

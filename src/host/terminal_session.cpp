@@ -166,10 +166,12 @@ bool TerminalSession::Start(std::string& failure) {
   }
   set_term(screen_);
   fullScreen_ = true;
-  // The library would reset the whole palette on leaving, the user's own colours too; the
-  // entries the host changes are given back one by one instead (GiveBackSequence).
+  // The library resets the whole palette on leaving (and on starting), the user's own colours
+  // too; the entries the host changes are given back one by one instead (GiveBackSequence). The
+  // description's string is emptied where the library reads it.
   paletteReset_ = WithoutPadding(Capability("oc"));
-  orig_colors = nullptr;
+  if (char* reset = tigetstr("oc"); reset != nullptr && reset != reinterpret_cast<char*>(-1))
+    *reset = '\0';
 
   raw();
   noecho();

@@ -141,7 +141,7 @@ TEST_F(TerminalTest, EightColourTerminalGetsBoldForBright) {
 }
 
 // A terminal whose palette can be changed shows the PC's own colours: the entries used are set to
-// them, and given back at the end.
+// them, and given back at the end, the user's other entries untouched.
 TEST_F(TerminalTest, ExactPaletteWhereTheTerminalTakesIt) {
   const std::filesystem::path output = tmp.path() / "output";
   // The program starts once its output is being recorded.
@@ -155,9 +155,12 @@ TEST_F(TerminalTest, ExactPaletteWhereTheTerminalTakesIt) {
   for (const char* entry : {"\x1B]4;19;rgb:00/00/AA", "\x1B]4;130;rgb:AA/55/00",
                             "\x1B]4;240;rgb:55/55/55", "\x1B]4;231;rgb:FF/FF/FF"})
     EXPECT_NE(sent.find(entry), std::string::npos) << entry + 1;
-  const size_t reset = sent.rfind("\x1B]104");
+  // tmux does not say what the entries held, so they are reset: those sixteen, and no others.
+  const std::string entries = "16;19;34;37;124;127;130;248;240;63;83;87;203;207;227;231";
+  const size_t reset = sent.rfind("\x1B]104;" + entries + "\x07");
   ASSERT_NE(reset, std::string::npos);
   EXPECT_GT(reset, sent.rfind("\x1B]4;")) << "the palette is given back after its last change";
+  EXPECT_EQ(sent.find("\x1B]104\x07"), std::string::npos) << "the whole palette is never reset";
 }
 
 TEST_F(TerminalTest, MonochromeAdapterShowsUnderlineIntenseAndReverse) {

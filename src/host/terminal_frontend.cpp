@@ -143,7 +143,8 @@ void TerminalFrontend::Refuse() {
   if (sound_ == SoundMode::Off) return;
   const Clock::time_point now = Clock::now();
   // A held key rings once; a burst of them (a paste) rings no more than the tones do.
-  if (lastRefusal_ && now - *lastRefusal_ < ToneBell::kLeastInterval) return;
+  if (refused_ && now - lastRefusal_ < ToneBell::kLeastInterval) return;
+  refused_ = true;
   lastRefusal_ = now;
   session_->Bell();
 }

@@ -77,7 +77,8 @@ class TerminalFrontend : public Frontend {
   bool errIsTerminal_;
   SoundMode sound_;
   ToneBell toneBell_;
-  std::optional<Clock::time_point> lastRefusal_;
+  bool refused_ = false;  // a key has been refused, at lastRefusal_
+  Clock::time_point lastRefusal_{};
 
   std::optional<DrivePicker> picker_;
   std::deque<uint16_t> typed_;  // keys for the program, handed over once the script is done

@@ -27,7 +27,8 @@ bool ToneBell::Look(const pc::Speaker& speaker, Clock::time_point now) {
   }
   if (const std::optional<pc::Tone>& sounding = speaker.current())
     if (Consider(sounding->startMicros, sounding->startMicros)) burst = true;
-  if (!burst || (lastBell_ && now - *lastBell_ < kLeastInterval)) return false;
+  if (!burst || (rung_ && now - lastBell_ < kLeastInterval)) return false;
+  rung_ = true;
   lastBell_ = now;
   return true;
 }

@@ -4,6 +4,8 @@
 
 #include "pc/dos/kernel.h"
 #include "pc/machine.h"
+#include "support/drive_config.h"
+#include "support/fat_image_builder.h"
 #include "support/temp_dir.h"
 
 namespace host {
@@ -45,6 +47,24 @@ TEST(StatusLine, NamesWhatEachDisketteDriveHolds) {
             "A: Program Disk 2 [ZOLT2] 2/3   B: spare 3/3");
   ASSERT_TRUE(machine.dos().InsertMedium('A', -1));
   EXPECT_EQ(DriveStatus(DisketteDrives(machine)[0]), "A: (empty)");
+}
+
+// DOS keeps a volume label in code page 437, whatever the host's names are in.
+TEST(StatusLine, ImageLabelsAreCodePage437) {
+  testsupport::TempDir tmp;
+  testsupport::FatImageBuilder(tmp.path() / "disk1.img", 360).SetLabel("DISKAB");
+  std::string bytes = testsupport::ReadImage(tmp.path() / "disk1.img");
+  const size_t slot = testsupport::FindSlot(bytes, "DISKAB     ");
+  bytes[slot + 4] = '\x8E';  // Ä
+  bytes[slot + 5] = '\x99';  // Ö
+  testsupport::WriteImage(tmp.path() / "disk1.img", bytes);
+  pc::MachineConfig config;
+  config.drives = {testsupport::Diskette('A', {testsupport::ImageMedium(tmp.path() / "disk1.img")}),
+                   testsupport::Fixed('C', tmp.path())};
+  pc::Machine machine(config);
+  const std::vector<DisketteDrive> drives = DisketteDrives(machine);
+  ASSERT_EQ(drives.size(), 1u);
+  EXPECT_EQ(drives[0].media, (std::vector<DisketteMedium>{{"disk1.img", "DISK\u00C4\u00D6"}}));
 }
 
 TEST(StatusLine, MediumNames) {

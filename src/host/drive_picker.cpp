@@ -18,8 +18,8 @@ DrivePicker::DrivePicker(const std::vector<DisketteDrive>& drives) {
       const bool empty = i == int(drive.media.size());
       const int medium = empty ? -1 : i;
       const bool inserted = drive.inserted == medium;
-      Entry entry{drive.letter, medium, prefix + (inserted ? kInsertedMark : kOtherMark), "", "",
-                  inserted};
+      Entry entry{drive.letter, medium, prefix + (inserted ? kInsertedMark : kOtherMark),
+                  "",           "",     inserted};
       if (empty) {
         entry.head += "(empty)";
       } else {

@@ -74,6 +74,26 @@ std::vector<std::u32string> Wrap(const std::u32string& text, int width) {
   return lines;
 }
 
+// Where the picker goes on the screen for these entries: as wide as the widest, as high as
+// they are, within the screen's margins.
+struct PickerBox {
+  int top = 0, left = 0, rows = 0, columns = 0;
+};
+
+PickerBox PickerBoxFor(const DrivePicker& picker, Charset charset) {
+  int widest = std::max(TextWidth(HostText(DrivePicker::kTitle, charset)),
+                        TextWidth(HostText(DrivePicker::kHint, charset)));
+  for (const DrivePicker::Entry& entry : picker.entries())
+    widest = std::max(widest, TextWidth(HostText(entry.text(), charset)) + 2 * kPickerPadding);
+  PickerBox box;
+  box.columns = std::min(widest + kFrameLines, kScreenColumns - 2 * kPickerScreenMargin);
+  box.rows =
+      std::min(int(picker.entries().size()) + kFrameLines, kScreenRows - 2 * kPickerScreenMargin);
+  box.top = (kScreenRows - box.rows) / 2;
+  box.left = (kScreenColumns - box.columns) / 2;
+  return box;
+}
+
 }  // namespace
 
 int PutText(TextFrame& frame, int row, int col, std::u32string_view text, int width,
@@ -106,9 +126,9 @@ void PutStatusLine(TextFrame& frame, int row, const HostLayer& host, Charset cha
   PutText(frame, row, 0, line.text, frame.columns, kHostAttribute, charset);
   // The key's hint asks for the eye while the program asks for a diskette; a note stays plain.
   if (host.note.empty() && frame.asksForDiskette)
-    PutText(frame, row, line.rightColumn, FitText(HostText(kPickerHint, charset), line.rightWidth,
-                                                  charset),
-            line.rightWidth, kHostHighlight, charset);
+    PutText(frame, row, line.rightColumn,
+            FitText(HostText(kPickerHint, charset), line.rightWidth, charset), line.rightWidth,
+            kHostHighlight, charset);
 }
 
 void PutHiddenStatusHint(TextFrame& frame, Charset charset) {
@@ -116,20 +136,6 @@ void PutHiddenStatusHint(TextFrame& frame, Charset charset) {
   const int width = std::min(TextWidth(hint), frame.columns);
   PutText(frame, kScreenRows - 1, frame.columns - width, hint, width,
           frame.asksForDiskette ? kHostHighlight : kHostAttribute, charset);
-}
-
-PickerBox PickerBoxFor(const DrivePicker& picker, Charset charset) {
-  int widest = std::max(TextWidth(HostText(DrivePicker::kTitle, charset)),
-                        TextWidth(HostText(DrivePicker::kHint, charset)));
-  for (const DrivePicker::Entry& entry : picker.entries())
-    widest = std::max(widest, TextWidth(HostText(entry.text(), charset)) + 2 * kPickerPadding);
-  PickerBox box;
-  box.columns = std::min(widest + kFrameLines, kScreenColumns - 2 * kPickerScreenMargin);
-  box.rows = std::min(int(picker.entries().size()) + kFrameLines,
-                      kScreenRows - 2 * kPickerScreenMargin);
-  box.top = (kScreenRows - box.rows) / 2;
-  box.left = (kScreenColumns - box.columns) / 2;
-  return box;
 }
 
 void PutPicker(TextFrame& frame, const DrivePicker& picker, Charset charset) {

@@ -1,5 +1,6 @@
 // The host's own drawing on a frame: text laid out by display width, the status line, the media
-// picker over the screen, the notice of a terminal that is too small. Parts of ComposeFrame.
+// picker over the screen, the notice of a terminal that is too small: the pieces ComposeFrame puts
+// together.
 #pragma once
 
 #include <string>
@@ -20,11 +21,5 @@ void PutHiddenStatusHint(TextFrame& frame, Charset charset);
 void PutPicker(TextFrame& frame, const DrivePicker& picker, Charset charset);
 // The notice, word-wrapped to the frame's width, from its top row down.
 void PutNotice(TextFrame& frame, std::string_view text, Charset charset);
-
-// Where the picker goes on the screen for these entries.
-struct PickerBox {
-  int top = 0, left = 0, rows = 0, columns = 0;
-};
-PickerBox PickerBoxFor(const DrivePicker& picker, Charset charset);
 
 }  // namespace host

@@ -121,7 +121,8 @@ std::string FrameAnsi(const TextFrame& frame) {
 }
 
 std::string FrameHtml(const TextFrame& frame) {
-  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   out += kHtmlTitle;
   out += "</title>\n<style>\n" + Stylesheet() + "</style>\n</head>\n<body>\n<pre>";
   for (int row = 0; row < frame.rows; ++row) {
@@ -140,8 +141,8 @@ std::string FrameHtml(const TextFrame& frame) {
       const bool cursor =
           frame.cursor.visible && frame.cursor.row == row && frame.cursor.col == col;
       if (cursor)
-        cellClasses += frame.cursor.shape == CursorShape::Block ? " cursor-block"
-                                                                : " cursor-underline";
+        cellClasses +=
+            frame.cursor.shape == CursorShape::Block ? " cursor-block" : " cursor-underline";
       if (cursor || cellClasses != classes) flush();
       classes = cellClasses;
       AppendGlyph(text, cell);

@@ -54,7 +54,7 @@ class KeyDecoder {
   State state_ = State::Ground;
   std::string params_;  // parameter and intermediate bytes of the sequence being read
   bool overlong_ = false;
-  bool alt_ = false;  // the sequence came after an Esc of its own: Alt is held
+  bool alt_ = false;      // the sequence came after an Esc of its own: Alt is held
   bool afterCr_ = false;  // a LF right after a CR is the same Enter
   Utf8Decoder utf8_;
 };

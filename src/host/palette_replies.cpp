@@ -14,7 +14,7 @@ constexpr std::string_view kResetIntroducer = "\x1B]104";
 constexpr std::string_view kDeviceAttributesRequest = "\x1B[c";
 constexpr std::string_view kDeviceAttributesAnswer = "\x1B[?";
 constexpr char kDeviceAttributesFinal = 'c';
-// A colour is given back only as a short run of the characters colour specifications use, so
+// A colour is given back only as a short run of the characters colour values are written in, so
 // that nothing a terminal sent can make the host send it a sequence of its choice.
 constexpr size_t kLongestColour = 48;
 
@@ -85,8 +85,8 @@ std::string PaletteRestore(std::span<const int> entries, const std::map<int, std
   for (int entry : entries) {
     const auto colour = saved.find(entry);
     if (colour != saved.end())
-      restore += std::string(kColourIntroducer) + std::to_string(entry) + ";" + colour->second +
-                 kBell;
+      restore +=
+          std::string(kColourIntroducer) + std::to_string(entry) + ";" + colour->second + kBell;
     else
       unsaved += ";" + std::to_string(entry);
   }

@@ -14,8 +14,7 @@ std::string DumpScreen(pc::Machine& machine) {
 }
 
 std::string WriteScreenFile(pc::Machine& machine, const std::filesystem::path& file) {
-  const std::string text =
-      FrameFile(ComposeScreen(ReadScreen(machine)), ScreenFormatFor(file));
+  const std::string text = FrameFile(ComposeScreen(ReadScreen(machine)), ScreenFormatFor(file));
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (out) out.write(text.data(), std::streamsize(text.size()));
   if (out) out.close();

@@ -18,8 +18,7 @@ constexpr size_t kReadChunk = 4096;
 constexpr int kPollForever = -1;
 }  // namespace
 
-TerminalInput::TerminalInput(int fd, std::chrono::milliseconds escDelay,
-                             const std::string& pending)
+TerminalInput::TerminalInput(int fd, std::chrono::milliseconds escDelay, const std::string& pending)
     : fd_(fd), escDelay_(escDelay) {
   early_ = decoder_.Feed(pending);
   if (decoder_.pending()) escDeadline_ = Clock::now() + escDelay_;
@@ -46,8 +45,8 @@ std::vector<TerminalKey> TerminalInput::Read(std::optional<std::chrono::millisec
     wait = wait ? std::min(*wait, atMost) : atMost;
   }
   std::array<pollfd, 2> fds = {pollfd{fd_, POLLIN, 0}, pollfd{wake_pipe::Open(), POLLIN, 0}};
-  const int ready = poll(fds.data(), fds[1].fd >= 0 ? 2 : 1,
-                         wait ? int(wait->count()) : kPollForever);
+  const int ready =
+      poll(fds.data(), fds[1].fd >= 0 ? 2 : 1, wait ? int(wait->count()) : kPollForever);
   if (ready > 0 && (fds[1].revents & POLLIN)) wake_pipe::Drain();
   const pollfd& terminal = fds[0];
   if (ready > 0 && (terminal.revents & POLLIN)) {

@@ -232,8 +232,8 @@ void TerminalSession::SavePalette(const std::vector<int>& entries) {
   const auto deadline = std::chrono::steady_clock::now() + kPaletteReplyWait;
   std::string bytes;
   for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || ReadPaletteReplies(bytes, false).complete) break;
     pollfd terminal{fd_, POLLIN, 0};
     if (poll(&terminal, 1, int(left.count())) <= 0) continue;

@@ -73,7 +73,7 @@ class TerminalSession {
   std::FILE* output_ = nullptr;
   ColourDepth depth_ = ColourDepth::None;
   Charset charset_ = Charset::Unicode;
-  std::vector<int> changedEntries_;  // palette entries set to the PC's colours
+  std::vector<int> changedEntries_;          // palette entries set to the PC's colours
   std::map<int, std::string> savedColours_;  // their colours before, where the terminal said
   std::string paletteReset_;                 // the terminal's own palette reset
   std::string cursorStyle_;                  // the description's cursor style sequence, or empty

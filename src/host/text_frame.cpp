@@ -44,8 +44,7 @@ void PutScreen(const ScreenImage& screen, TextFrame& frame, Charset charset) {
   for (int i = 0; i < kScreenCells; ++i) {
     FrameCell& cell = frame.At(i / kScreenColumns, i % kScreenColumns);
     const uint8_t code = display.present ? screen.bytes[size_t(i * kCellBytes)] : uint8_t(' ');
-    cell.attribute =
-        display.present ? screen.bytes[size_t(i * kCellBytes + 1)] : kBlankAttribute;
+    cell.attribute = display.present ? screen.bytes[size_t(i * kCellBytes + 1)] : kBlankAttribute;
     cell.glyph = charset == Charset::Ascii ? char32_t(Cp437Ascii(code)) : Cp437Glyph(code);
     cell.style = StyleOf(cell.attribute, frame.monochrome, frame.blinkEnabled);
   }

@@ -28,8 +28,6 @@ constexpr int kScreenRows = 25;
 constexpr int kScreenCells = kScreenColumns * kScreenRows;
 // The full layout: the screen and the status line below it.
 constexpr int kLayoutRows = kScreenRows + 1;
-// The notice is worded for terminals at least this wide; narrower ones get what fits.
-constexpr int kNoticeLeastColumns = 20;
 
 // The glyph of the column that the second half of a wide character takes.
 constexpr char32_t kWideTail = 0;

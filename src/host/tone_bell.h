@@ -35,7 +35,7 @@ class ToneBell {
   size_t endedSeen_ = 0;               // tones of the speaker's list looked at
   std::optional<uint64_t> lastStart_;  // the latest start looked at
   uint64_t lastEnd_ = 0;               // the latest end known
-  bool rung_ = false;  // the bell has rung, at lastBell_
+  bool rung_ = false;                  // the bell has rung, at lastBell_
   Clock::time_point lastBell_{};
 };
 

@@ -42,10 +42,10 @@ class ScreenFilesTest : public testing::Test {
  protected:
   // The welcome screen's files, from a run that leaves it with Esc.
   void Welcome(const std::vector<std::string>& options = {}) {
-    const CapturedRun result = RunCapturing(run.Command(
-        "{screen " + run.ScreenFile("welcome.ans") + "}{screen " +
-            run.ScreenFile("welcome.html") + "}{Esc}",
-        options));
+    const CapturedRun result =
+        RunCapturing(run.Command("{screen " + run.ScreenFile("welcome.ans") + "}{screen " +
+                                     run.ScreenFile("welcome.html") + "}{Esc}",
+                                 options));
     ASSERT_EQ(result.status, 0) << result.errors;
     ans = Lines(run.Screen("welcome.ans"));
     html = run.Screen("welcome.html");
@@ -70,9 +70,9 @@ TEST_F(ScreenFilesTest, WelcomeScreenInItsColours) {
   const size_t pre = html.find("<pre>") + 5;
   const std::vector<std::string> rows = Lines(html.substr(pre, html.find("</pre>") - pre));
   ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(rows[6], "<span class=\"f7 b4\">   </span><span class=\"f0 b7\">╔" +
-                         Repeat("═", 15) + "</span><span class=\"f11 b7\">ZOLT Installation &amp; "
-                                           "Configuration Program</span><span class=\"f0 b7\">" +
+  EXPECT_EQ(rows[6], "<span class=\"f7 b4\">   </span><span class=\"f0 b7\">╔" + Repeat("═", 15) +
+                         "</span><span class=\"f11 b7\">ZOLT Installation &amp; "
+                         "Configuration Program</span><span class=\"f0 b7\">" +
                          Repeat("═", 15) + "╗</span><span class=\"f7 b4\">    </span>");
   EXPECT_EQ(rows[15], "<span class=\"f7 b4\">   </span><span class=\"f0 b7\">" + kHint +
                           "</span><span class=\"f14 b7\">╚════╝</span><span class=\"f0 b7\"> "

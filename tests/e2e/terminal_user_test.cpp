@@ -34,10 +34,9 @@ std::string Instmenu(const SampleInstall& run, const std::string& options = "") 
 std::unique_ptr<TmuxPane> Recorded(const fs::path& dir, const fs::path& output,
                                    const std::string& command, int columns = kPaneColumns,
                                    int rows = kPaneRows) {
-  auto pane = std::make_unique<TmuxPane>(
-      dir, columns, rows,
-      "read go; export TERM=tmux-256color LC_ALL=C.UTF-8; " + command + "; echo \"" +
-          kExitMarker + "$?\"");
+  auto pane = std::make_unique<TmuxPane>(dir, columns, rows,
+                                         "read go; export TERM=tmux-256color LC_ALL=C.UTF-8; " +
+                                             command + "; echo \"" + kExitMarker + "$?\"");
   pane->RecordOutput(output);
   pane->SendKeys({"Enter"});
   return pane;
@@ -57,8 +56,8 @@ bool WaitForOutput(const fs::path& output, const std::function<bool(const std::s
 std::vector<std::string> CursorStyles(const std::string& sent) {
   std::vector<std::string> styles;
   static const std::regex style("\x1B\\[([0-6]) q");
-  for (auto it = std::sregex_iterator(sent.begin(), sent.end(), style); it != std::sregex_iterator();
-       ++it)
+  for (auto it = std::sregex_iterator(sent.begin(), sent.end(), style);
+       it != std::sregex_iterator(); ++it)
     styles.push_back((*it)[1]);
   return styles;
 }
@@ -164,9 +163,8 @@ TEST_F(TerminalUserTest, ATonesRingsTheBellUnlessSoundIsOff) {
     ASSERT_TRUE(pane->WaitForText("Press keys; Esc ends.")) << pane->Capture();
     ASSERT_EQ(Count(ReadHostFile(output), std::string(1, kBell)), 0u);
     pane->SendKeys({"F9"});  // the refusal beep
-    EXPECT_TRUE(WaitForOutput(output, [](const std::string& sent) {
-      return sent.find(kBell) != std::string::npos;
-    }));
+    EXPECT_TRUE(WaitForOutput(
+        output, [](const std::string& sent) { return sent.find(kBell) != std::string::npos; }));
     ASSERT_TRUE(pane->WaitForText("Key 1: 195")) << pane->Capture();
     pane->SendKeys({"Escape"});
     ASSERT_TRUE(pane->WaitForText(kExitMarker)) << pane->Capture();
@@ -197,14 +195,15 @@ TEST_F(TerminalUserTest, MediaOfEveryWidthAndNumberKeepWithinTheirFrames) {
     command += " " + ShellQuote((media / ("d" + std::to_string(i))).string());
   }
   command += " -C " + ShellQuote(run.C().string());
-  TmuxPane pane(run.tmp.path(), 80, 26,
-                "export TERM=tmux-256color LC_ALL=C.UTF-8; " + command + "; echo \"" +
-                    kExitMarker + "$?\"");
+  TmuxPane pane(
+      run.tmp.path(), 80, 26,
+      "export TERM=tmux-256color LC_ALL=C.UTF-8; " + command + "; echo \"" + kExitMarker + "$?\"");
   ASSERT_TRUE(pane.WaitForText("Press keys; Esc ends.")) << pane.Capture();
   const PaneGrid before(pane.Capture());
   // The capture leaves out the blank at the end of the row.
-  EXPECT_EQ(before.Line(25), " A: ディスク一番目の長い名前デ… [ZOLT1] 1/2   B: d1 1/35   F12: "
-                             "change diskette");
+  EXPECT_EQ(before.Line(25),
+            " A: ディスク一番目の長い名前デ… [ZOLT1] 1/2   B: d1 1/35   F12: "
+            "change diskette");
   EXPECT_EQ(before.Find("F12: change diskette").second, 59);
 
   pane.SendKeys({"F12"});

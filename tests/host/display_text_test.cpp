@@ -10,10 +10,10 @@ TEST(DisplayText, CharacterWidths) {
     char32_t c;
     int width;
   } cases[] = {
-      {U'a', 1},      {U'\u00E9', 1},  {U'\u2554', 1},  // é, a box corner
-      {U'\u65E5', 2}, {U'\uFF21', 2},  {U'\U0001F600', 2},  // a CJK ideograph, fullwidth A, emoji
-      {U'\u0301', 0},                                       // a combining acute accent
-      {U'\x07', -1},  {U'\x7F', -1},   {U'\u009B', -1},
+      {U'a', 1},      {U'\u00E9', 1}, {U'\u2554', 1},      // é, a box corner
+      {U'\u65E5', 2}, {U'\uFF21', 2}, {U'\U0001F600', 2},  // a CJK ideograph, fullwidth A, emoji
+      {U'\u0301', 0},                                      // a combining acute accent
+      {U'\x07', -1},  {U'\x7F', -1},  {U'\u009B', -1},
   };
   for (const Case& c : cases) EXPECT_EQ(CharacterWidth(c.c), c.width) << uint32_t(c.c);
 }

@@ -56,7 +56,7 @@ TEST(FrameDump, AnsiOfAMonochromeAdapter) {
     uint8_t attribute;
     const char* sgr;
   } cases[] = {
-      {0x01, "\x1B[0;4m"}, {0x0F, "\x1B[0;1m"},  {0x70, "\x1B[0;7m"},
+      {0x01, "\x1B[0;4m"},     {0x0F, "\x1B[0;1m"}, {0x70, "\x1B[0;7m"},
       {0x89, "\x1B[0;1;4;5m"}, {0x07, "\x1B[0m"},
   };
   for (const Case& c : cases) {
@@ -73,16 +73,15 @@ TEST(FrameDump, AnsiOfAMonochromeAdapter) {
 TEST(FrameDump, HtmlPageWithColoursBlinkAndTheCursor) {
   const std::string page = FrameHtml(ComposeScreen(Screen(0x9E, true)));
   EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
-  for (const char* rule : {".f0{color:#000000}.b0{background:#000000}",
-                           ".f14{color:#FFFF55}.b14{background:#FFFF55}",
-                           ".k{animation:blink 1.07s step-end infinite}",
-                           "<title>instmenu screen</title>"})
+  for (const char* rule :
+       {".f0{color:#000000}.b0{background:#000000}", ".f14{color:#FFFF55}.b14{background:#FFFF55}",
+        ".k{animation:blink 1.07s step-end infinite}", "<title>instmenu screen</title>"})
     EXPECT_NE(page.find(rule), std::string::npos) << rule;
   const size_t pre = page.find("<pre>") + 5;
   const std::vector<std::string> rows = Lines(page.substr(pre, page.find("</pre>") - pre));
   ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(rows[0], "<span class=\"f14 b1 k\">Go</span><span class=\"f7 b0\">" + kBlanks +
-                         "</span>");
+  EXPECT_EQ(rows[0],
+            "<span class=\"f14 b1 k\">Go</span><span class=\"f7 b0\">" + kBlanks + "</span>");
   EXPECT_EQ(rows[1],
             "<span class=\"f7 b0\">  </span><span class=\"f7 b0 cursor-underline\"> </span>"
             "<span class=\"f7 b0\">" +

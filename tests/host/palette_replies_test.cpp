@@ -23,8 +23,8 @@ TEST(PaletteReplies, SortsRepliesFromTypedKeys) {
       "b";
   PaletteReplies replies = ReadPaletteReplies(bytes, false);
   EXPECT_TRUE(replies.complete);
-  EXPECT_EQ(replies.colours, (std::map<int, std::string>{{16, "rgb:0000/0000/0000"},
-                                                         {231, "rgb:ffff/ffff/ffff"}}));
+  EXPECT_EQ(replies.colours,
+            (std::map<int, std::string>{{16, "rgb:0000/0000/0000"}, {231, "rgb:ffff/ffff/ffff"}}));
   EXPECT_EQ(replies.other, "a\rb");
 
   // Cut short by the end of a read: the begun reply waits for the rest.

@@ -195,16 +195,17 @@ TEST_F(RunnerTest, HeldInputKeepsTheScriptBack) {
   options.script = ParseKeyScript("{Esc}");
   HoldingFrontend frontend(out, err, 20);
   int seenAt = -2;
-  EXPECT_EQ(RunProgram(options,
-                       [&] {
-                         for (int i = 0; i < 100; ++i)
-                           if (PollKey()) {
-                             seenAt = i;
-                             break;
-                           }
-                         return 0;
-                       },
-                       frontend),
+  EXPECT_EQ(RunProgram(
+                options,
+                [&] {
+                  for (int i = 0; i < 100; ++i)
+                    if (PollKey()) {
+                      seenAt = i;
+                      break;
+                    }
+                  return 0;
+                },
+                frontend),
             0);
   // Twenty idle polls held back, then the script's own idle rule.
   EXPECT_GE(seenAt, 20);

@@ -17,8 +17,13 @@ TEST(TerminalInput, EscDelayFromTheEnvironment) {
     const char* value;
     std::chrono::milliseconds delay;
   } cases[] = {
-      {nullptr, 100ms}, {"", 100ms},  {"25", 25ms},         {"0", 0ms},
-      {"abc", 100ms},   {"-5", 100ms}, {"99999999999999", 10'000ms},
+      {nullptr, 100ms},
+      {"", 100ms},
+      {"25", 25ms},
+      {"0", 0ms},
+      {"abc", 100ms},
+      {"-5", 100ms},
+      {"99999999999999", 10'000ms},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TerminalInput::EscDelayFrom(c.value), c.delay) << (c.value ? c.value : "unset");

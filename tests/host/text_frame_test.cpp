@@ -38,8 +38,9 @@ void Fill(ScreenImage& screen, uint8_t code, uint8_t attribute) {
 }
 
 std::vector<DisketteDrive> SampleDrives() {
-  return {DisketteDrive{'A', 0, {{"Program Disk 1", "ZOLT1"}, {"Program Disk 2", "ZOLT2"}, {"x", ""}}},
-          DisketteDrive{'B', -1, {{"spare", ""}}}};
+  return {
+      DisketteDrive{'A', 0, {{"Program Disk 1", "ZOLT1"}, {"Program Disk 2", "ZOLT2"}, {"x", ""}}},
+      DisketteDrive{'B', -1, {{"spare", ""}}}};
 }
 
 std::string Row(const TextFrame& frame, int row) {
@@ -88,24 +89,26 @@ TEST(TextFrame, StatusLineCutsNamesAndKeepsLabelsAndCounts) {
   HostLayer host;
   host.drives = {a, b};
   TextFrame frame = ComposeFrame(Screen(), host, kRoomy, Charset::Unicode);
-  EXPECT_EQ(Row(frame, 25), " A: " + std::string(27, 'n') +
-                                "… [ZOLT2] 2/2   B: d1 1/35  F12: change diskette ");
+  EXPECT_EQ(Row(frame, 25),
+            " A: " + std::string(27, 'n') + "… [ZOLT2] 2/2   B: d1 1/35  F12: change diskette ");
 
   // "ディスク" (disk) as a long name of wide characters.
   std::string wide;
   for (int i = 0; i < 12; ++i) wide += "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF";
   host.drives = {DisketteDrive{'A', 0, {{wide, "ZOLT1"}}}, b};
   frame = ComposeFrame(Screen(), host, kRoomy, Charset::Unicode);
-  EXPECT_EQ(Row(frame, 25), " A: ディスクディスクディスクデ… [ZOLT1] 1/1   B: d1 1/35"
-                            "   F12: change diskette ");
+  EXPECT_EQ(Row(frame, 25),
+            " A: ディスクディスクディスクデ… [ZOLT1] 1/1   B: d1 1/35"
+            "   F12: change diskette ");
   int columns = 0;
   for (int col = 0; col < frame.columns; ++col)
     if (frame.At(25, col).glyph != kWideTail) columns += CharacterWidth(frame.At(25, col).glyph);
   EXPECT_EQ(columns, 80);
 
   // A host note takes the hint's place and gives way to the drives.
-  host.note = "cannot write the screen to /a/very/long/path/of/the/user/screen.txt: No such "
-              "file or directory";
+  host.note =
+      "cannot write the screen to /a/very/long/path/of/the/user/screen.txt: No such "
+      "file or directory";
   frame = ComposeFrame(Screen(), host, kRoomy, Charset::Unicode);
   EXPECT_EQ(Row(frame, 25),
             " A: ディス… [ZOLT1] 1/1   B: d1 1/35   cannot write the screen to /a/very/long… ");
@@ -114,9 +117,9 @@ TEST(TextFrame, StatusLineCutsNamesAndKeepsLabelsAndCounts) {
 TEST(TextFrame, HintIsHighlightedWhileTheScreenAsksForADiskette) {
   HostLayer host;
   host.drives = SampleDrives();
-  const TextFrame asking = ComposeFrame(
-      Screen({"", "  Please insert the disk labelled", "  \"Program Disk 2\""}, 0x4F), host,
-      kRoomy, Charset::Unicode);
+  const TextFrame asking =
+      ComposeFrame(Screen({"", "  Please insert the disk labelled", "  \"Program Disk 2\""}, 0x4F),
+                   host, kRoomy, Charset::Unicode);
   EXPECT_TRUE(asking.asksForDiskette);
   EXPECT_EQ(Attributes(asking, 25), "70x59 1Fx20 70x1");
   for (const char* other : {"Insert the", "Which drive should be used as the source drive?"}) {
@@ -188,11 +191,14 @@ TEST(TextFrame, PickerScrollsWithMarksAndCutsWideNames) {
   TextFrame frame = ComposeFrame(Screen(), host, kRoomy, Charset::Unicode);
   const std::string top = Row(frame, 2), bottom = Row(frame, 22);
   EXPECT_EQ(top.find("┌"), 2u) << top;
-  EXPECT_EQ(Row(frame, 3), "  │ A: *  1 disk1                                                            │  ");
+  EXPECT_EQ(Row(frame, 3),
+            "  │ A: *  1 disk1                                                            │  ");
   // 56 columns for the name: 27 wide characters and the ellipsis; the blank after the label is
   // the column half a character would have taken.
-  EXPECT_EQ(Row(frame, 4), "  │ A:    2 日日日日日日日日日日日日日日日日日日日日日日日日日日日… [ZOLT2]  │  ");
-  EXPECT_EQ(Row(frame, 12), "  │ A:   10 disk10                                                           │  ");
+  EXPECT_EQ(Row(frame, 4),
+            "  │ A:    2 日日日日日日日日日日日日日日日日日日日日日日日日日日日… [ZOLT2]  │  ");
+  EXPECT_EQ(Row(frame, 12),
+            "  │ A:   10 disk10                                                           │  ");
   EXPECT_NE(bottom.find("─▼─┘"), std::string::npos) << bottom;
   EXPECT_EQ(top.find("▲"), std::string::npos) << top;
 
@@ -200,8 +206,10 @@ TEST(TextFrame, PickerScrollsWithMarksAndCutsWideNames) {
   frame = ComposeFrame(Screen(), host, kRoomy, Charset::Unicode);
   EXPECT_NE(Row(frame, 2).find("─▲─┐"), std::string::npos) << Row(frame, 2);
   EXPECT_EQ(Row(frame, 22).find("▼"), std::string::npos);
-  EXPECT_EQ(Row(frame, 21), "  │ A:   (empty)                                                             │  ");
-  EXPECT_EQ(Row(frame, 20), "  │ A:   35 disk35                                                           │  ");
+  EXPECT_EQ(Row(frame, 21),
+            "  │ A:   (empty)                                                             │  ");
+  EXPECT_EQ(Row(frame, 20),
+            "  │ A:   35 disk35                                                           │  ");
 }
 
 TEST(TextFrame, NoticeWrapsToTheTerminalAndNamesTheSizes) {
@@ -221,7 +229,8 @@ TEST(TextFrame, NoticeWrapsToTheTerminalAndNamesTheSizes) {
   const TextFrame ascii = ComposeFrame(Screen(), HostLayer{}, {24, 80}, Charset::Ascii);
   EXPECT_EQ(Row(ascii, 0),
             "The screen needs 80x26 (80x25 without the status line); this terminal is 80x24. ");
-  EXPECT_EQ(Row(ascii, 1), "Please enlarge it. Keys are ignored until then." + std::string(33, ' '));
+  EXPECT_EQ(Row(ascii, 1),
+            "Please enlarge it. Keys are ignored until then." + std::string(33, ' '));
   const TextFrame tiny = ComposeFrame(Screen(), HostLayer{}, {2, 5}, Charset::Unicode);
   EXPECT_EQ(FrameText(tiny), "The  \nscree\n");
 }

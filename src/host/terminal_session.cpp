@@ -217,12 +217,16 @@ void TerminalSession::SetUpColours() {
   // no palette changes still shows them closely.
   const std::vector<int> entries(kPalette256Nearest.begin(), kPalette256Nearest.end());
   SavePalette(entries);
-  for (int pc = 0; pc < kPcColours; ++pc) {
+  changedEntries_ = entries;
+  ApplyPalette();
+}
+
+void TerminalSession::ApplyPalette() {
+  for (int pc = 0; pc < int(changedEntries_.size()); ++pc) {
     const uint32_t rgb = kPcPalette[size_t(pc)];
-    init_color(short(kPalette256Nearest[size_t(pc)]), CursesLevel(rgb >> 16 & 0xFF),
+    init_color(short(changedEntries_[size_t(pc)]), CursesLevel(rgb >> 16 & 0xFF),
                CursesLevel(rgb >> 8 & 0xFF), CursesLevel(rgb & 0xFF));
   }
-  changedEntries_ = entries;
 }
 
 void TerminalSession::SavePalette(const std::vector<int>& entries) {
@@ -301,6 +305,8 @@ bool TerminalSession::Resume() {
   fullScreen_ = true;
   terminal_restore::SetFullScreen(true);
   clearok(curscr, TRUE);
+  // Leaving gave the user's colours back.
+  ApplyPalette();
   return true;
 }
 

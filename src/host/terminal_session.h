@@ -63,6 +63,8 @@ class TerminalSession {
   bool Start(std::string& failure);
   void SetUpColours();
   void SavePalette(const std::vector<int>& entries);
+  // Sets the changed entries to the PC's colours.
+  void ApplyPalette();
   std::string LeaveSequence() const;
   // What the curses library does not give back itself: the palette entries and the cursor style.
   std::string GiveBackSequence() const;

@@ -75,6 +75,10 @@ TEST_F(CommandLineTest, SmallestCommandLineGivesTheStandardMachine) {
   EXPECT_TRUE(r.options->script.empty());
   EXPECT_FALSE(r.options->headless);
   EXPECT_FALSE(r.options->screenFile);
+  EXPECT_EQ(r.options->sound, SoundMode::Bell);
+  ParsedCommandLine quiet = Parse({"-A", "~/disk1", "-C", "~/c", "--sound", "off"});
+  ASSERT_TRUE(quiet.options) << quiet.error;
+  EXPECT_EQ(quiet.options->sound, SoundMode::Off);
 }
 
 TEST_F(CommandLineTest, EveryOptionReachesTheConfiguration) {
@@ -308,6 +312,7 @@ TEST_F(CommandLineTest, UsageErrorsEndWithStatusTwoAndAMessage) {
       {{"--capacity", "C=20000000000000M"}, "too large"},
       {{"--video", "svga"}, "the kinds are"},
       {{"--dos", "6.22"}, "the versions are"},
+      {{"--sound", "loud"}, "--sound \"loud\": the choices are bell, off"},
       {{"--set", "=x"}, "NAME=VALUE"},
       {{"--set", "NAME"}, "NAME=VALUE"},
       {{"--set", "EURO=\xE2\x82\xAC"}, "code page 437"},

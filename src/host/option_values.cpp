@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <limits>
 #include <optional>
 
@@ -97,8 +96,8 @@ std::string VolumeLabel(std::string_view label, std::string_view medium) {
   return Upper(label);
 }
 
-// A FAT diskette image: whether it holds a readable volume is the virtual DOS's business, and a
-// damaged one is a disk DOS cannot read, not a usage error.
+// A FAT diskette image: a file that cannot be one is a usage error; whether the volume in it is
+// sound is the virtual DOS's business, and a damaged one is a disk DOS cannot read.
 pc::MediumConfig ImageMedium(const fs::path& image, std::string_view name) {
   if (const std::string problem = ImageProblem(image); !problem.empty())
     throw UsageError("medium " + Quoted(name) + ": " + problem);

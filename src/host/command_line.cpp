@@ -43,6 +43,12 @@ name other keys and actions: {Enter} {Esc} {Tab} {Shift-Tab} {Backspace} {Up}
 {poll N} (release the next item after N keyboard polls, busy or not).
 Items go out one at a time, when the program waits for input.
 
+In the terminal, the line below the screen names each diskette drive's medium;
+F12, or Ctrl-D where the terminal takes F12 for itself, opens a list to change
+it. The screen needs 80x26 (80x25 without that line); a smaller terminal gets a
+notice and no key reaches the program until it is enlarged. ESCDELAY sets how
+long Esc waits for the rest of a key's sequence (milliseconds; 100).
+
 The program's changes to the drives are saved all at once when it ends by
 itself; a run stopped by a signal, or one that ran out of keys, changes nothing.
 A writable drive is one run's at a time; the next start finishes or drops what
@@ -55,12 +61,18 @@ written; 2 for a usage error or a drive in use;
 
 struct RawOptions {
   std::vector<std::string> driveA, driveB, drives, capacities, settings, arguments;
-  std::string driveC, video = "vga", dos = "5.00", keys, screen;
+  std::string driveC, video = "vga", dos = "5.00", keys, screen, sound = "bell";
   bool headless = false;
 };
 
 std::string Quoted(const std::string& s) {
   return "\"" + s + "\"";
+}
+
+SoundMode ParseSound(const std::string& text) {
+  if (text == "bell") return SoundMode::Bell;
+  if (text == "off") return SoundMode::Off;
+  throw UsageError("--sound " + Quoted(text) + ": the choices are bell, off");
 }
 
 std::string TooLong(const std::string& what) {
@@ -272,6 +284,7 @@ HostOptions Build(const RawOptions& raw, const std::optional<std::string>& hostV
   options.script = LoadScript(raw.keys);
   CheckScript(options.script, config);
   options.headless = raw.headless;
+  options.sound = ParseSound(raw.sound);
   if (!raw.screen.empty()) {
     CheckOutputFile(raw.screen, "--screen");
     options.screenFile = fs::path(raw.screen);
@@ -323,8 +336,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
       ->type_name("SCRIPT");
   app.add_flag("--headless", raw.headless, "no terminal: run on the key script alone");
   app.add_option("--screen", raw.screen,
-                 "write the last screen to FILE when the program ends (80x25, UTF-8)")
+                 "write the last screen to FILE when the program ends: text, or with its "
+                 "colours for FILE.ans (terminal) and FILE.html (a web page)")
       ->type_name("FILE");
+  app.add_option("--sound", raw.sound,
+                 "what the program's tones do in a terminal: bell (the terminal's bell, the "
+                 "default) or off")
+      ->type_name("bell|off");
   app.add_option("program-arguments", raw.arguments, "the program's arguments, after --")
       ->type_name("ARG");
   app.set_version_flag("--version", std::string(kProgramName) + " " + INSTMENU_VERSION);

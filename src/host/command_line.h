@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/key_script.h"
+#include "host/tone_bell.h"
 #include "pc/config.h"
 
 namespace host {
@@ -17,6 +18,7 @@ struct HostOptions {
   std::vector<ScriptItem> script;
   bool headless = false;
   std::optional<std::filesystem::path> screenFile;  // where the last screen goes
+  SoundMode sound = SoundMode::Bell;                // in a terminal
 };
 
 struct ParsedCommandLine {

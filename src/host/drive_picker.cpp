@@ -7,6 +7,9 @@
 namespace host {
 
 DrivePicker::DrivePicker(const std::vector<DisketteDrive>& drives) {
+  size_t most = 0;
+  for (const DisketteDrive& drive : drives) most = std::max(most, drive.media.size());
+  const size_t digits = std::to_string(most).size();
   bool found = false;
   for (const DisketteDrive& drive : drives) {
     const std::string prefix = std::string(1, drive.letter) + ": ";
@@ -15,13 +18,22 @@ DrivePicker::DrivePicker(const std::vector<DisketteDrive>& drives) {
       const bool empty = i == int(drive.media.size());
       const int medium = empty ? -1 : i;
       const bool inserted = drive.inserted == medium;
-      std::string text = prefix + (inserted ? kInsertedMark : kOtherMark);
-      text += empty ? "(empty)" : std::to_string(i + 1) + " " + drive.media[size_t(i)];
+      Entry entry{drive.letter, medium, prefix + (inserted ? kInsertedMark : kOtherMark),
+                  "",           "",     inserted};
+      if (empty) {
+        entry.head += "(empty)";
+      } else {
+        const std::string number = std::to_string(i + 1);
+        entry.head += std::string(digits - number.size(), ' ') + number + " ";
+        const DisketteMedium& m = drive.media[size_t(i)];
+        entry.name = m.name;
+        if (!m.label.empty()) entry.tail = " [" + m.label + "]";
+      }
       if (inserted && !found) {
         selected_ = int(entries_.size());
         found = true;
       }
-      entries_.push_back(Entry{drive.letter, medium, std::move(text), inserted});
+      entries_.push_back(std::move(entry));
     }
   }
 }

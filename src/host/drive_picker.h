@@ -17,8 +17,11 @@ class DrivePicker {
   struct Entry {
     char letter;
     int medium;  // index into the drive's media, -1 to empty the drive
-    std::string text;
+    // What the entry shows: "A: * 12 " (the numbers of all entries aligned) or "A:   (empty)",
+    // then the medium's name, then " [LABEL]". Only the name may be cut.
+    std::string head, name, tail;
     bool inserted;  // what the drive holds now
+    std::string text() const { return head + name + tail; }
   };
   struct Choice {
     char letter;

@@ -19,6 +19,8 @@ class Frontend {
   // Every empty keyboard poll, while the key script plays and after: a terminal shows the screen
   // here.
   virtual void Poll(pc::Machine&) {}
+  // No key may reach the program now, the key script's neither: the user cannot see the screen.
+  virtual bool InputHeld() const { return false; }
   // The program polled an empty keyboard and the key script has nothing more to give. Pushes
   // keys into the machine's keyboard, or throws pc::KeyboardExhausted when none will ever come.
   // idle and waiting are as the machine judges them (see pc::HostHooks).

@@ -43,7 +43,7 @@ int HostMain(int argc, const char* const* argv, const ProgramEntry& entry) {
   }
   std::string failure;
   std::unique_ptr<TerminalFrontend> terminal =
-      TerminalFrontend::Open(std::cout, std::cerr, failure);
+      TerminalFrontend::Open(std::cout, std::cerr, options.sound, failure);
   if (!terminal) {
     std::cerr << kProgramName << ": " << failure << '\n' << std::flush;
     return kExitUsage;

@@ -28,6 +28,9 @@ constexpr char kRxvtCtrlFinal = '^';   // with these instead of "~"
 constexpr char kRxvtCtrlShiftFinal = '@';
 constexpr int kNoParameter = -1;
 constexpr int kHostKeyNumber = 24;  // ESC [ 24 ~ is F12
+// Ctrl-D opens the picker too, where a drop-down terminal takes F12; no screen of the program
+// reads it.
+constexpr uint8_t kSecondHostKeyByte = 0x04;
 
 using keys::EditKey;
 
@@ -109,6 +112,8 @@ std::vector<TerminalKey> KeyDecoder::Timeout() {
     case State::Escape:
       out.push_back(TerminalKey::Bios(keys::kEsc));
       break;
+    case State::AltEscape:
+      break;  // Alt-Esc: the BIOS has no word for it
     case State::Csi:
       if (bare) EscapeThen(kCsiIntroducer, out);
       break;
@@ -119,6 +124,7 @@ std::vector<TerminalKey> KeyDecoder::Timeout() {
       break;
   }
   state_ = State::Ground;
+  alt_ = false;
   utf8_.Reset();  // a character cut short is dropped
   return out;
 }
@@ -129,20 +135,24 @@ void KeyDecoder::Byte(uint8_t b, std::vector<TerminalKey>& out) {
       Ground(b, out);
       break;
     case State::Escape:
+    case State::AltEscape:
       Escape(b, out);
       break;
     case State::Csi:
     case State::Ss3:
       Sequence(b, out);
       break;
-    case State::LinuxFunction:
+    case State::LinuxFunction: {
       // One printable byte ends the sequence; only A to E (F1-F5) are keys.
       state_ = State::Ground;
+      const uint8_t alt = alt_ ? keys::kAlt : 0;
+      alt_ = false;
       if (b >= 'A' && b < 'A' + kLinuxFunctionKeys)
-        out.push_back(TerminalKey::Bios(keys::FunctionKeyWord(b - 'A' + 1, 0)));
+        out.push_back(TerminalKey::Bios(keys::FunctionKeyWord(b - 'A' + 1, alt)));
       else if (b < kFirstPrintable || b > kLastPrintable)
         Byte(b, out);
       break;
+    }
   }
 }
 
@@ -163,6 +173,10 @@ void KeyDecoder::Ground(uint8_t b, std::vector<TerminalKey>& out) {
   switch (b) {
     case kEscByte:
       state_ = State::Escape;
+      alt_ = false;
+      return;
+    case kSecondHostKeyByte:
+      out.push_back(TerminalKey::Host());
       return;
     case '\r':
       afterCr_ = true;
@@ -191,19 +205,24 @@ void KeyDecoder::Ground(uint8_t b, std::vector<TerminalKey>& out) {
 }
 
 void KeyDecoder::Escape(uint8_t b, std::vector<TerminalKey>& out) {
+  const bool afterAlt = state_ == State::AltEscape;
   state_ = State::Ground;
   params_.clear();
   overlong_ = false;
+  alt_ = afterAlt;
   if (b == kCsiIntroducer) {
     state_ = State::Csi;
   } else if (b == kSs3Introducer) {
     state_ = State::Ss3;
+  } else if (afterAlt) {
+    // Alt-Esc, which has no BIOS word, and then a key of its own.
+    alt_ = false;
+    Ground(b, out);
   } else if (b == '\t') {
     out.push_back(TerminalKey::Bios(keys::kShiftTab));
   } else if (b == kEscByte) {
-    // Esc pressed twice, or Esc before a sequence (rxvt's Alt-arrows): the first one is a key.
-    out.push_back(TerminalKey::Bios(keys::kEsc));
-    state_ = State::Escape;
+    // Esc twice: Alt-Esc, or the Alt form of the sequence that follows (rxvt's Alt-arrows).
+    state_ = State::AltEscape;
   } else if (b >= kFirstPrintable && b <= kLastPrintable) {
     EscapeThen(char(b), out);
   } else {
@@ -213,12 +232,7 @@ void KeyDecoder::Escape(uint8_t b, std::vector<TerminalKey>& out) {
 }
 
 void KeyDecoder::EscapeThen(char c, std::vector<TerminalKey>& out) {
-  if (std::optional<uint16_t> alt = keys::AltKeyWord(c)) {
-    out.push_back(TerminalKey::Bios(*alt));
-    return;
-  }
-  out.push_back(TerminalKey::Bios(keys::kEsc));
-  out.push_back(TerminalKey::Bios(*keys::CharacterKeyWord(uint8_t(c))));
+  if (std::optional<uint16_t> alt = keys::AltKeyWord(c)) out.push_back(TerminalKey::Bios(*alt));
 }
 
 void KeyDecoder::Sequence(uint8_t b, std::vector<TerminalKey>& out) {
@@ -248,13 +262,15 @@ void KeyDecoder::Sequence(uint8_t b, std::vector<TerminalKey>& out) {
 void KeyDecoder::Finish(char final, std::vector<TerminalKey>& out) {
   const bool csi = state_ == State::Csi;
   state_ = State::Ground;
+  const uint8_t alt = alt_ ? keys::kAlt : 0;
+  alt_ = false;
   if (overlong_) return;
   std::optional<std::vector<int>> p = Parameters(params_);
   if (!p) return;
   // The modifier is the second parameter ("1;5D"), or the only one in the older forms ("5D",
   // SS3 "5P").
   const int modifierParameter = p->size() >= 2 ? (*p)[1] : (*p)[0];
-  const uint8_t modifiers = ModifiersOf(modifierParameter);
+  const uint8_t modifiers = ModifiersOf(modifierParameter) | alt;
   std::optional<TerminalKey> key;
 
   if (std::optional<EditKey> cursor = CursorFinal(final)) {
@@ -264,8 +280,8 @@ void KeyDecoder::Finish(char final, std::vector<TerminalKey>& out) {
   } else if (final >= 'a' && final <= 'd') {
     // rxvt: Shift-arrows after CSI, Ctrl-arrows after SS3, in the order of A-D.
     const char plain = char(final - 'a' + 'A');
-    key =
-        TerminalKey::Bios(keys::EditKeyWord(*CursorFinal(plain), csi ? keys::kShift : keys::kCtrl));
+    key = TerminalKey::Bios(
+        keys::EditKeyWord(*CursorFinal(plain), (csi ? keys::kShift : keys::kCtrl) | alt));
   } else if (csi && final == 'Z') {
     key = TerminalKey::Bios(keys::kShiftTab);
   } else if (!csi && final == 'M') {
@@ -274,16 +290,16 @@ void KeyDecoder::Finish(char final, std::vector<TerminalKey>& out) {
     const int number = (*p)[0];
     switch (final) {
       case '~':
-        key = TildeKey(number, ModifiersOf(p->size() >= 2 ? (*p)[1] : kNoParameter));
+        key = TildeKey(number, ModifiersOf(p->size() >= 2 ? (*p)[1] : kNoParameter) | alt);
         break;
       case kRxvtCtrlFinal:
-        key = TildeKey(number, keys::kCtrl);
+        key = TildeKey(number, keys::kCtrl | alt);
         break;
       case kRxvtShiftFinal:
-        key = TildeKey(number, keys::kShift);
+        key = TildeKey(number, keys::kShift | alt);
         break;
       case kRxvtCtrlShiftFinal:
-        key = TildeKey(number, keys::kCtrl | keys::kShift);
+        key = TildeKey(number, keys::kCtrl | keys::kShift | alt);
         break;
       default:
         break;

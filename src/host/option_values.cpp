@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <limits>
 #include <optional>
 
 #include "host/code_page_437.h"
+#include "host/medium_check.h"
 
 namespace host {
 
@@ -96,11 +96,11 @@ std::string VolumeLabel(std::string_view label, std::string_view medium) {
   return Upper(label);
 }
 
-// A FAT diskette image: whether it holds a readable volume is the virtual DOS's business, and a
-// damaged one is a disk DOS cannot read, not a usage error.
+// A FAT diskette image: a file that cannot be one is a usage error; whether the volume in it is
+// sound is the virtual DOS's business, and a damaged one is a disk DOS cannot read.
 pc::MediumConfig ImageMedium(const fs::path& image, std::string_view name) {
-  if (!std::ifstream(image, std::ios::binary))
-    throw UsageError("cannot read disk image " + Quoted(name));
+  if (const std::string problem = ImageProblem(image); !problem.empty())
+    throw UsageError("medium " + Quoted(name) + ": " + problem);
   std::error_code ec;
   pc::MediumConfig medium;
   medium.hostPath = fs::absolute(image, ec);
@@ -132,6 +132,8 @@ pc::MediumConfig MediumOfForm(std::string_view form, std::string_view text) {
     label = VolumeLabel(form.substr(0, assign), text);
     dir = ExistingDirectory(rest, "medium " + Quoted(text));
   }
+  if (const std::string problem = DirectoryProblem(dir); !problem.empty())
+    throw UsageError("medium " + Quoted(text) + ": the directory " + problem);
   pc::MediumConfig medium;
   medium.hostPath = fs::absolute(dir, ec);
   medium.label = label;
@@ -144,6 +146,8 @@ pc::MediumConfig MediumOfForm(std::string_view form, std::string_view text) {
 fs::path ExistingDirectory(std::string_view text, std::string_view what) {
   std::error_code ec;
   const fs::path path{std::string(text)};
+  if (!text.empty() && fs::exists(path, ec) && !fs::is_directory(path, ec))
+    throw UsageError(std::string(what) + ": not a directory: " + Quoted(text));
   if (text.empty() || !fs::is_directory(path, ec))
     throw UsageError(std::string(what) + ": no such directory: " + Quoted(text));
   return fs::absolute(path, ec);

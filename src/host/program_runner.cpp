@@ -59,7 +59,7 @@ int RunProgram(const HostOptions& options, const ProgramEntry& entry, Frontend& 
   };
   machine.hooks().keyboardEmpty = [&](bool idle, bool waiting) {
     frontend.Poll(machine);
-    if (!player.finished())
+    if (!player.finished() && !frontend.InputHeld())
       player.OnEmptyPoll(idle);
     else
       frontend.NeedKeys(machine, idle, waiting);

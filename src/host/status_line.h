@@ -6,39 +6,59 @@
 #include <string_view>
 #include <vector>
 
+#include "host/display_text.h"
+
 namespace pc {
 class Machine;
 }
 
 namespace host {
 
+// A medium as the user knows it: the last part of its host path, and its volume label.
+struct DisketteMedium {
+  std::string name;   // as the host names it (UTF-8 as far as the host's names are)
+  std::string label;  // UTF-8; empty when the medium has none
+  bool operator==(const DisketteMedium&) const = default;
+};
+
 // The media a diskette drive can hold, in swap order, and which one is in it.
 struct DisketteDrive {
   char letter = 'A';
-  int inserted = -1;               // index into media, -1 when the drive is empty
-  std::vector<std::string> media;  // each as MediumName shows it
+  int inserted = -1;  // index into media, -1 when the drive is empty
+  std::vector<DisketteMedium> media;
   bool operator==(const DisketteDrive&) const = default;
 };
 
-// The diskette drives of the machine, A: first.
+// The diskette drives of the machine, A: first. Volume labels are read as DOS keeps them, in
+// code page 437.
 std::vector<DisketteDrive> DisketteDrives(pc::Machine& machine);
 
-// A medium as the user knows it: the last part of its host path, then its volume label in
-// brackets when it has one ("Program Disk 2 [ZOLT2]").
-std::string MediumName(std::string_view hostPath, std::string_view label);
+// The medium at hostPath with that label (UTF-8).
+DisketteMedium MediumAt(std::string_view hostPath, std::string_view label);
+
+// "Program Disk 2 [ZOLT2]": the name, then the label in brackets when there is one.
+std::string MediumName(const DisketteMedium& medium);
 
 // "A: Program Disk 2 [ZOLT2] 2/3" for a drive with a medium in it, "A: (empty)" otherwise.
 std::string DriveStatus(const DisketteDrive& drive);
 
-// Every drive's status, separated by kStatusSeparator.
+// Every drive's status, separated by kStatusSeparator, however long.
 std::string StatusLineText(const std::vector<DisketteDrive>& drives);
 
-// Host text (UTF-8 from file names and labels) made safe to draw: control characters, which a
-// terminal would obey, become '?', and bytes that are no UTF-8 become U+FFFD.
-std::u32string ShowableText(std::string_view utf8);
+// The status line laid out in width columns: a blank, every drive's status, and the right part
+// (a note, or the key's hint) at the right end before a blank. Names give way first, each cut
+// with an ellipsis that keeps its label and the drive's count, so every drive is always shown;
+// then the right part is cut, down to what the drives leave with names of a few characters.
+struct StatusLineLayout {
+  std::u32string text;  // exactly width columns
+  int rightColumn = 0;  // where the right part starts
+  int rightWidth = 0;
+};
+StatusLineLayout LayStatusLine(const std::vector<DisketteDrive>& drives, std::string_view right,
+                               int width, Charset charset);
 
 constexpr std::string_view kStatusSeparator = "   ";
 // Names the host's key on the status line, at its right end.
-constexpr std::string_view kPickerHint = "F12: media";
+constexpr std::string_view kPickerHint = "F12: change diskette";
 
 }  // namespace host

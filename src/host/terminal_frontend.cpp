@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "host/code_page_437.h"
 #include "host/program_identity.h"
 #include "host/program_runner.h"
-#include "host/status_line.h"
 #include "host/terminal_restore.h"
 #include "pc/dos/kernel.h"
 #include "pc/keyboard.h"
@@ -17,24 +17,27 @@ namespace host {
 
 namespace {
 constexpr int kStandardError = 2;
+constexpr const char* kEscDelayVariable = "ESCDELAY";
 }  // namespace
 
 std::unique_ptr<TerminalFrontend> TerminalFrontend::Open(std::ostream& out, std::ostream& err,
-                                                         std::string& failure) {
+                                                         SoundMode sound, std::string& failure) {
   std::unique_ptr<TerminalSession> session = TerminalSession::Open(failure);
   if (!session) return nullptr;
-  return std::unique_ptr<TerminalFrontend>(new TerminalFrontend(std::move(session), out, err));
+  return std::unique_ptr<TerminalFrontend>(
+      new TerminalFrontend(std::move(session), out, err, sound));
 }
 
 TerminalFrontend::TerminalFrontend(std::unique_ptr<TerminalSession> session, std::ostream& out,
-                                   std::ostream& err)
+                                   std::ostream& err, SoundMode sound)
     : session_(std::move(session)),
       screen_(*session_),
-      input_(session_->fd()),
+      input_(session_->fd(), TerminalInput::EscDelayFrom(std::getenv(kEscDelayVariable)),
+             session_->TakeEarlyInput()),
       out_(out),
       err_(err),
-      outIsTerminal_(session_->IsThisTerminal(STDOUT_FILENO)),
-      errIsTerminal_(session_->IsThisTerminal(STDERR_FILENO)) {}
+      errIsTerminal_(session_->IsThisTerminal(STDERR_FILENO)),
+      sound_(sound) {}
 
 void TerminalFrontend::Begin(pc::Machine& machine) {
   Present(machine);
@@ -51,37 +54,61 @@ void TerminalFrontend::Poll(pc::Machine& machine) {
 
 void TerminalFrontend::NeedKeys(pc::Machine& machine, bool idle, bool) {
   if (Deliver(machine) || !idle) return;
-  Service(machine, kIdleWait);
+  Service(machine, TerminalInput::kForever);
   if (!Deliver(machine) && input_.closed()) throw pc::KeyboardExhausted{};
 }
 
-void TerminalFrontend::Service(pc::Machine& machine, std::chrono::milliseconds wait) {
+bool TerminalFrontend::InputHeld() const {
+  return screen_.showingNotice();
+}
+
+void TerminalFrontend::Service(pc::Machine& machine, Wait wait) {
   if (session_->TakeResize()) {
     screen_.Invalidate();
     nextFrame_ = {};
   }
+  if (sound_ == SoundMode::Bell && toneBell_.Look(machine.speaker(), Clock::now()))
+    session_->Bell();
   const Clock::time_point now = Clock::now();
-  if (now >= nextFrame_) {
-    Present(machine);
-  } else {
-    // A frame has just gone out; whatever the program draws next goes out when the next is due.
-    wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(nextFrame_ - now));
+  if (screen_.Stale(machine, HostState())) {
+    if (now >= nextFrame_) {
+      Present(machine);
+    } else {
+      // A frame has just gone out; what the program drew since goes out when the next is due.
+      const auto due = std::chrono::ceil<std::chrono::milliseconds>(nextFrame_ - now);
+      wait = wait ? std::min(*wait, due) : due;
+    }
   }
   bool hostKeys = false;
   for (const TerminalKey& key : input_.Read(wait))
     if (Take(machine, key)) hostKeys = true;
   // The picker answers its keys at once: it is the host's, and no frame rate holds it back.
-  if (hostKeys) screen_.Present(machine, picker_ ? &*picker_ : nullptr, note_);
+  if (hostKeys) screen_.Present(machine, HostState());
   nextLook_ = Clock::now() + kFrameInterval;
 }
 
 bool TerminalFrontend::Present(pc::Machine& machine) {
-  if (!screen_.Present(machine, picker_ ? &*picker_ : nullptr, note_)) return false;
+  if (!screen_.Present(machine, HostState())) return false;
   nextFrame_ = Clock::now() + kFrameInterval;
   return true;
 }
 
+TerminalScreen::HostState TerminalFrontend::HostState() const {
+  TerminalScreen::HostState host;
+  host.picker = picker_ ? &*picker_ : nullptr;
+  host.note = note_;
+  // Without the status line, the hint stands over the screen until the user has typed a key.
+  host.hiddenStatusHint = !userTyped_;
+  return host;
+}
+
 bool TerminalFrontend::Take(pc::Machine& machine, const TerminalKey& key) {
+  // The user cannot see the screen: a key typed now would answer a question unseen.
+  if (screen_.showingNotice()) {
+    Refuse();
+    return false;
+  }
+  userTyped_ = true;
   if (key.hostKey) {
     if (picker_)
       ClosePicker();
@@ -112,6 +139,16 @@ bool TerminalFrontend::Take(pc::Machine& machine, const TerminalKey& key) {
   return true;
 }
 
+void TerminalFrontend::Refuse() {
+  if (sound_ == SoundMode::Off) return;
+  const Clock::time_point now = Clock::now();
+  // A held key rings once; a burst of them (a paste) rings no more than the tones do.
+  if (refused_ && now - lastRefusal_ < ToneBell::kLeastInterval) return;
+  refused_ = true;
+  lastRefusal_ = now;
+  session_->Bell();
+}
+
 void TerminalFrontend::ClosePicker() {
   picker_.reset();
   screen_.PickerChanged();
@@ -126,7 +163,7 @@ bool TerminalFrontend::Deliver(pc::Machine& machine) {
 
 void TerminalFrontend::ConsoleWrite(int handle, std::string_view bytes) {
   const bool toError = handle == kStandardError;
-  if (toError ? errIsTerminal_ : outIsTerminal_) session_->Leave();
+  session_->Leave();
   std::ostream& stream = toError ? err_ : out_;
   // Flushed at once, so that standard output and error keep the order the program wrote in.
   stream << Cp437ToUtf8(bytes) << std::flush;

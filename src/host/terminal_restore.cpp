@@ -10,6 +10,8 @@
 #include <cstring>
 #include <exception>
 
+#include "host/wake_pipe.h"
+
 namespace host::terminal_restore {
 
 namespace {
@@ -73,6 +75,8 @@ bool IsOrderly(int number) {
 void OnSignal(int number, siginfo_t* info, void*) {
   if (state.pending == 0 && IsOrderly(number)) {
     state.pending = number;
+    // A run asleep waiting for a key stops now, not at the next key.
+    wake_pipe::Wake();
     return;
   }
   const int savedErrno = errno;
@@ -115,6 +119,7 @@ void Take(HandledSignal& s, const sigset_t& blocked) {
 
 void Install(int fd, const termios& shellModes) {
   if (state.installed) Uninstall();
+  wake_pipe::Open();
   state.fd = fd;
   state.shellModes = shellModes;
   state.fullScreen = 0;

@@ -32,7 +32,8 @@ void Uninstall();
 int PendingSignal();
 
 // What to write to leave the full screen (leave the alternate screen, default attributes and
-// colours, cursor shown). Longer sequences are cut to the buffer the handlers use.
+// colours, the palette entries and cursor style the host changed given back, cursor shown). Longer
+// sequences are cut to the buffer the handlers use.
 void SetLeaveSequence(std::string_view bytes);
 // The terminal is in the full screen now (true) or has been handed back in order (false);
 // restoration only acts while it is true.
@@ -42,6 +43,6 @@ void SetFullScreen(bool on);
 void RestoreNow();
 
 // The longest leave sequence kept.
-constexpr size_t kMaxLeaveSequence = 256;
+constexpr size_t kMaxLeaveSequence = 2048;
 
 }  // namespace host::terminal_restore

@@ -2,21 +2,26 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 // Last: the curses header defines macros with ordinary names (erase, clear, refresh, OK).
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
+#include "host/palette_replies.h"
 #include "host/terminal_restore.h"
+#include "host/wake_pipe.h"
 
 namespace host {
 
@@ -24,8 +29,17 @@ namespace {
 
 constexpr const char* kTerminalDevice = "/dev/tty";
 constexpr const char* kUtf8Codeset = "UTF-8";
-constexpr const char* kUtf8Locale = "C.UTF-8";
 constexpr int kDirectColours = 1 << 24;
+// How long the terminal is given to answer the questions about its palette. A terminal answers
+// at once; the wait only ends early for one that ignores the device attributes request.
+constexpr std::chrono::milliseconds kPaletteReplyWait{150};
+constexpr size_t kReadChunk = 1024;
+// DECSCUSR, the cursor styles of xterm and its kin: blinking block and blinking underline, the
+// PC's own cursors; 0 gives the user's configured style back.
+constexpr int kBlinkingBlock = 1;
+constexpr int kBlinkingUnderline = 3;
+constexpr int kUsersStyle = 0;
+constexpr std::string_view kCursorStyleForm = " q";
 // Colour levels of init_color run from 0 to this.
 constexpr int kCursesColourScale = 1000;
 constexpr int kByteScale = 255;
@@ -35,12 +49,23 @@ struct sigaction previousResizeAction {};
 
 void OnResize(int) {
   resizeSignalled = 1;
+  wake_pipe::Wake();
 }
 
-// Code page 437 is drawn as Unicode, which goes out as UTF-8 whatever the environment's locale.
-void UseUtf8Characters() {
+// Output follows the locale: Unicode as UTF-8 where its character set is UTF-8, ASCII stand-ins
+// for everything else otherwise.
+Charset LocaleCharset() {
   std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), kUtf8Codeset) != 0) std::setlocale(LC_CTYPE, kUtf8Locale);
+  return std::strcmp(nl_langinfo(CODESET), kUtf8Codeset) == 0 ? Charset::Unicode : Charset::Ascii;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(size_t(written));
+  }
 }
 
 std::string Capability(const char* name) {
@@ -107,12 +132,18 @@ bool TerminalSession::Start(std::string& failure) {
     return false;
   }
   const bool placesCursor = !Capability("cup").empty();
+  const std::string style = Capability("Ss");
+  // Only the DECSCUSR form is known to take the styles numbered as above.
+  if (style.find(kCursorStyleForm) != std::string::npos) {
+    cursorStyle_ = style;
+    cursorStyleReset_ = tiparm(style.c_str(), kUsersStyle);
+  }
   del_curterm(cur_term);
   if (!placesCursor) {
     failure = std::string("this terminal (TERM=") + type + ") cannot place the cursor";
     return false;
   }
-  UseUtf8Characters();
+  charset_ = LocaleCharset();
 
   // Our handlers come first: the curses library then leaves these signals alone.
   struct sigaction resize {};
@@ -135,6 +166,12 @@ bool TerminalSession::Start(std::string& failure) {
   }
   set_term(screen_);
   fullScreen_ = true;
+  // The library resets the whole palette on leaving (and on starting), the user's own colours
+  // too; the entries the host changes are given back one by one instead (GiveBackSequence). The
+  // description's string is emptied where the library reads it.
+  paletteReset_ = WithoutPadding(Capability("oc"));
+  if (char* reset = tigetstr("oc"); reset != nullptr && reset != reinterpret_cast<char*>(-1))
+    *reset = '\0';
 
   raw();
   noecho();
@@ -158,7 +195,7 @@ bool TerminalSession::Start(std::string& failure) {
 
 TerminalSession::~TerminalSession() {
   if (screen_ != nullptr) {
-    if (fullScreen_) endwin();
+    Leave();
     terminal_restore::SetFullScreen(false);
     delscreen(screen_);
   }
@@ -178,22 +215,71 @@ void TerminalSession::SetUpColours() {
   if (depth_ != ColourDepth::Palette256 || !can_change_color()) return;
   // The PC colours are drawn with the palette entries nearest to them, so a terminal that takes
   // no palette changes still shows them closely.
-  for (int pc = 0; pc < kPcColours; ++pc) {
+  const std::vector<int> entries(kPalette256Nearest.begin(), kPalette256Nearest.end());
+  SavePalette(entries);
+  changedEntries_ = entries;
+  ApplyPalette();
+}
+
+void TerminalSession::ApplyPalette() {
+  for (int pc = 0; pc < int(changedEntries_.size()); ++pc) {
     const uint32_t rgb = kPcPalette[size_t(pc)];
-    init_color(short(kPalette256Nearest[size_t(pc)]), CursesLevel(rgb >> 16 & 0xFF),
+    init_color(short(changedEntries_[size_t(pc)]), CursesLevel(rgb >> 16 & 0xFF),
                CursesLevel(rgb >> 8 & 0xFF), CursesLevel(rgb & 0xFF));
   }
-  paletteChanged_ = true;
+}
+
+void TerminalSession::SavePalette(const std::vector<int>& entries) {
+  // Only a terminal that takes xterm's palette changes is asked in xterm's words.
+  if (!Capability("initc").starts_with("\x1B]4;")) return;
+  WriteAll(fd_, PaletteQuery(entries));
+  const auto deadline = std::chrono::steady_clock::now() + kPaletteReplyWait;
+  std::string bytes;
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ReadPaletteReplies(bytes, false).complete) break;
+    pollfd terminal{fd_, POLLIN, 0};
+    if (poll(&terminal, 1, int(left.count())) <= 0) continue;
+    char chunk[kReadChunk];
+    const ssize_t got = read(fd_, chunk, sizeof chunk);
+    if (got <= 0) break;
+    bytes.append(chunk, size_t(got));
+  }
+  PaletteReplies replies = ReadPaletteReplies(bytes, true);
+  savedColours_ = std::move(replies.colours);
+  earlyInput_ = std::move(replies.other);
 }
 
 std::string TerminalSession::LeaveSequence() const {
   std::string sequence;
   const std::string move = Capability("cup");
   if (!move.empty() && LINES > 0) sequence += tiparm(move.c_str(), LINES - 1, 0);
-  sequence += Capability("sgr0") + Capability("op");
-  if (paletteChanged_) sequence += Capability("oc");
-  sequence += Capability("cnorm") + Capability("rmcup");
-  return WithoutPadding(sequence);
+  sequence += Capability("sgr0") + Capability("op") + Capability("cnorm");
+  return WithoutPadding(sequence) + GiveBackSequence() + WithoutPadding(Capability("rmcup"));
+}
+
+std::string TerminalSession::GiveBackSequence() const {
+  std::string sequence = PaletteRestore(changedEntries_, savedColours_, paletteReset_);
+  if (cursorStyled_) sequence += cursorStyleReset_;
+  return sequence;
+}
+
+void TerminalSession::SetCursorShape(CursorShape shape) {
+  if (cursorStyle_.empty()) return;
+  const int style = shape == CursorShape::Block ? kBlinkingBlock : kBlinkingUnderline;
+  WriteAll(fd_, tiparm(cursorStyle_.c_str(), style));
+  if (cursorStyled_) return;
+  cursorStyled_ = true;
+  terminal_restore::SetLeaveSequence(LeaveSequence());
+}
+
+void TerminalSession::Bell() {
+  beep();
+}
+
+std::string TerminalSession::TakeEarlyInput() {
+  return std::exchange(earlyInput_, std::string());
 }
 
 bool TerminalSession::IsThisTerminal(int fd) const {
@@ -208,6 +294,7 @@ bool TerminalSession::IsThisTerminal(int fd) const {
 void TerminalSession::Leave() {
   if (!fullScreen_) return;
   endwin();
+  WriteAll(fd_, GiveBackSequence());
   fullScreen_ = false;
   terminal_restore::SetFullScreen(false);
 }
@@ -218,6 +305,8 @@ bool TerminalSession::Resume() {
   fullScreen_ = true;
   terminal_restore::SetFullScreen(true);
   clearok(curscr, TRUE);
+  // Leaving gave the user's colours back.
+  ApplyPalette();
   return true;
 }
 

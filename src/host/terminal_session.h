@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/display_text.h"
 #include "host/terminal_colours.h"
+#include "host/text_frame.h"
 
 struct screen;  // the curses library's SCREEN
 
@@ -24,6 +27,8 @@ class TerminalSession {
 
   int fd() const { return fd_; }
   ColourDepth depth() const { return depth_; }
+  // Unicode where the locale's character set is UTF-8, ASCII otherwise.
+  Charset charset() const { return charset_; }
   // Whether host file descriptor fd writes to this terminal.
   bool IsThisTerminal(int fd) const;
 
@@ -40,6 +45,15 @@ class TerminalSession {
   int height() const;  // in rows
   int width() const;   // in columns
 
+  // The cursor takes the shape, in the terminal's cursor styles (blinking, as the PC's cursor
+  // does), where the terminal description has them; the user's style comes back on leaving.
+  void SetCursorShape(CursorShape shape);
+  // Rings the terminal's bell.
+  void Bell();
+  // Bytes the terminal sent while it was asked about its palette that were no answer: keys the
+  // user typed, for the input decoder. Empty after the first call.
+  std::string TakeEarlyInput();
+
   // The colour pair for terminal colours foreground and background (as TerminalColour gives
   // them), made on first use. When the terminal has no pairs left, one with the same background.
   int Pair(int foreground, int background);
@@ -48,14 +62,26 @@ class TerminalSession {
   explicit TerminalSession(int fd);
   bool Start(std::string& failure);
   void SetUpColours();
+  void SavePalette(const std::vector<int>& entries);
+  // Sets the changed entries to the PC's colours.
+  void ApplyPalette();
   std::string LeaveSequence() const;
+  // What the curses library does not give back itself: the palette entries and the cursor style.
+  std::string GiveBackSequence() const;
 
   int fd_;
   ::screen* screen_ = nullptr;
   std::FILE* input_ = nullptr;  // the streams the curses library was given
   std::FILE* output_ = nullptr;
   ColourDepth depth_ = ColourDepth::None;
-  bool paletteChanged_ = false;
+  Charset charset_ = Charset::Unicode;
+  std::vector<int> changedEntries_;          // palette entries set to the PC's colours
+  std::map<int, std::string> savedColours_;  // their colours before, where the terminal said
+  std::string paletteReset_;                 // the terminal's own palette reset
+  std::string cursorStyle_;                  // the description's cursor style sequence, or empty
+  std::string cursorStyleReset_;
+  bool cursorStyled_ = false;
+  std::string earlyInput_;
   bool fullScreen_ = false;
   bool resizeTaken_ = false;
   struct PairEntry {

@@ -61,6 +61,8 @@ class Speaker : public PortDevice {
   // Every tone that has ended, oldest first.
   const std::vector<Tone>& tones() const { return tones_; }
   bool sounding() const { return current_.has_value(); }
+  // The tone sounding now (its length not known yet), if any.
+  const std::optional<Tone>& current() const { return current_; }
 
  private:
   void WriteControl(uint8_t value);

@@ -1,5 +1,8 @@
 #include "pane_grid.h"
 
+#include <locale.h>
+#include <wchar.h>
+
 #include <cstdlib>
 
 namespace e2e {
@@ -81,6 +84,16 @@ char32_t NextCharacter(const std::string& text, size_t& i) {
   return c;
 }
 
+// The terminal's width of a character, as the C library's tables for UTF-8 have it.
+int ColumnsOf(char32_t c) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+  if (utf8 == locale_t(0) || c < 0x80) return 1;
+  const locale_t previous = uselocale(utf8);
+  const int width = wcwidth(wchar_t(c));
+  uselocale(previous);
+  return width == 2 ? 2 : 1;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
@@ -117,6 +130,10 @@ PaneGrid::PaneGrid(const std::string& capture) {
       PaneCell cell = pen;
       cell.glyph = NextCharacter(capture, i);
       cells_.back().push_back(cell);
+      if (ColumnsOf(cell.glyph) == 2) {
+        cell.glyph = PaneCell::kWideTail;
+        cells_.back().push_back(cell);
+      }
     }
   }
 }
@@ -129,8 +146,13 @@ PaneCell PaneGrid::At(int row, int col) const {
 std::string PaneGrid::Line(int row) const {
   std::string text;
   if (row < 0 || row >= rows()) return text;
-  for (const PaneCell& cell : cells_[size_t(row)]) AppendUtf8(text, cell.glyph);
+  for (const PaneCell& cell : cells_[size_t(row)])
+    if (cell.glyph != PaneCell::kWideTail) AppendUtf8(text, cell.glyph);
   return text;
+}
+
+int PaneGrid::Width(int row) const {
+  return row < 0 || row >= rows() ? 0 : int(cells_[size_t(row)].size());
 }
 
 std::pair<int, int> PaneGrid::Find(const std::string& text) const {
@@ -138,9 +160,9 @@ std::pair<int, int> PaneGrid::Find(const std::string& text) const {
     const std::string line = Line(row);
     const size_t at = line.find(text);
     if (at == std::string::npos) continue;
-    // Columns count characters, not bytes.
+    // Columns count the terminal's cells, not bytes.
     int col = 0;
-    for (size_t i = 0; i < at; ++col) NextCharacter(line, i);
+    for (size_t i = 0; i < at;) col += ColumnsOf(NextCharacter(line, i));
     return {row, col};
   }
   return {-1, -1};

@@ -1,5 +1,6 @@
 // The cells of a tmux capture taken with escapes (capture-pane -e): each character with the
-// colours and attributes the terminal was told to show it in.
+// colours and attributes the terminal was told to show it in. Columns are the terminal's: a wide
+// character takes two, the second holding kWideTail.
 #pragma once
 
 #include <string>
@@ -17,6 +18,7 @@ struct PaneCell {
   bool reverse = false;
 
   static constexpr int kDefault = -1;
+  static constexpr char32_t kWideTail = 0;
   static constexpr int Rgb(int r, int g, int b) { return 1 << 24 | r << 16 | g << 8 | b; }
 };
 
@@ -29,7 +31,9 @@ class PaneGrid {
   PaneCell At(int row, int col) const;
   // The row's text as UTF-8, trailing blanks included as captured.
   std::string Line(int row) const;
-  // Where text first appears, or {-1, -1}.
+  // The columns the row's captured text takes.
+  int Width(int row) const;
+  // Where text first appears (its column), or {-1, -1}.
   std::pair<int, int> Find(const std::string& text) const;
 
  private:

@@ -116,7 +116,7 @@ TEST_F(TerminalTest, DrawsFramesShadowsAndColoursCentred) {
   EXPECT_NE(grid.Find("Box: ┌─┐ ╔═╗ ░▒▓█ √ ↑↓→←").first, -1) << pane->Capture();
 
   EXPECT_EQ(grid.Find("A: Program Disk 1 [ZOLT1] 1/2"), std::make_pair(kStatusRow, kLeft + 1));
-  EXPECT_NE(grid.Line(kStatusRow).find("F12: media"), std::string::npos);
+  EXPECT_NE(grid.Line(kStatusRow).find("F12: change diskette"), std::string::npos);
 
   EXPECT_EQ(pane->Format("#{cursor_flag} #{cursor_x} #{cursor_y}"),
             "1 " + std::to_string(kLeft + 14) + " " + std::to_string(kTop + 19));
@@ -141,7 +141,7 @@ TEST_F(TerminalTest, EightColourTerminalGetsBoldForBright) {
 }
 
 // A terminal whose palette can be changed shows the PC's own colours: the entries used are set to
-// them, and given back at the end.
+// them, and given back at the end, the user's other entries untouched.
 TEST_F(TerminalTest, ExactPaletteWhereTheTerminalTakesIt) {
   const std::filesystem::path output = tmp.path() / "output";
   // The program starts once its output is being recorded.
@@ -155,9 +155,12 @@ TEST_F(TerminalTest, ExactPaletteWhereTheTerminalTakesIt) {
   for (const char* entry : {"\x1B]4;19;rgb:00/00/AA", "\x1B]4;130;rgb:AA/55/00",
                             "\x1B]4;240;rgb:55/55/55", "\x1B]4;231;rgb:FF/FF/FF"})
     EXPECT_NE(sent.find(entry), std::string::npos) << entry + 1;
-  const size_t reset = sent.rfind("\x1B]104");
+  // tmux does not say what the entries held, so they are reset: those sixteen, and no others.
+  const std::string entries = "16;19;34;37;124;127;130;248;240;63;83;87;203;207;227;231";
+  const size_t reset = sent.rfind("\x1B]104;" + entries + "\x07");
   ASSERT_NE(reset, std::string::npos);
   EXPECT_GT(reset, sent.rfind("\x1B]4;")) << "the palette is given back after its last change";
+  EXPECT_EQ(sent.find("\x1B]104\x07"), std::string::npos) << "the whole palette is never reset";
 }
 
 TEST_F(TerminalTest, MonochromeAdapterShowsUnderlineIntenseAndReverse) {
@@ -269,12 +272,12 @@ TEST_F(TerminalTest, PickerChangesTheDisketteAndLeavesTheScreenAsItWas) {
 
 TEST_F(TerminalTest, SmallTerminalGetsANoticeUntilEnlarged) {
   auto pane = Start(Script(Demo()), 70, 20);
-  ASSERT_TRUE(pane->WaitForText("needs 80×25")) << pane->Capture();
+  ASSERT_TRUE(pane->WaitForText("needs 80×26")) << pane->Capture();
   EXPECT_NE(pane->Capture().find("70×20"), std::string::npos) << pane->Capture();
   pane->Resize(kPaneColumns, kPaneRows);
   ASSERT_TRUE(pane->WaitForText("Press keys; Esc ends.")) << pane->Capture();
   EXPECT_EQ(PaneGrid(pane->Capture()).Find(kTitle), std::make_pair(kTop, kLeft));
-  EXPECT_EQ(pane->Capture().find("needs 80×25"), std::string::npos);
+  EXPECT_EQ(pane->Capture().find("needs 80×26"), std::string::npos);
   pane->SendKeys({"Escape"});
   ExpectTerminalUsable(*pane, "0");
 }

@@ -1,7 +1,10 @@
 #include "tmux_pane.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -114,6 +117,26 @@ void TmuxPane::Resize(int columns, int rows) const {
 
 void TmuxPane::RecordOutput(const std::filesystem::path& file) const {
   Tmux({"pipe-pane", "-o", "-t", "0", "cat >> " + ShellQuote(file.string())});
+}
+
+bool TmuxPane::WaitForInputTaken(std::chrono::milliseconds deadline) const {
+  const std::string tty = Format("#{pane_tty}");
+  const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  bool taken = false;
+  for (;;) {
+    int waiting = 0;
+    // The bytes in the terminal's input queue that the program has not read yet.
+    if (ioctl(fd, TIOCINQ, &waiting) == 0 && waiting == 0) {
+      taken = true;
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= end) break;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  close(fd);
+  return taken;
 }
 
 bool TmuxPane::WaitFor(const std::function<bool(const std::string&)>& check,

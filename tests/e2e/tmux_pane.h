@@ -42,6 +42,9 @@ class TmuxPane {
   void Resize(int columns, int rows) const;
   // Appends everything the pane's program sends to the terminal from now on to file.
   void RecordOutput(const std::filesystem::path& file) const;
+  // Waits until the pane's program has read every byte typed to it: keys sent before are then
+  // taken, one way or the other. False when the deadline passes first.
+  bool WaitForInputTaken(std::chrono::milliseconds deadline = kDeadline) const;
 
   // Captures until check accepts the text; false when the deadline passes first.
   bool WaitFor(const std::function<bool(const std::string&)>& check,

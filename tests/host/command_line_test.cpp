@@ -13,13 +13,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr size_t kSmallestDiskette = 160 * 1024;
+
 // Host directories for the drives, and the arguments as a shell would pass them.
 class CommandLineTest : public testing::Test {
  protected:
   CommandLineTest() {
     for (const char* dir : {"disk1", "disk2", "disk3", "c", "d", "e", "a=b"})
       fs::create_directory(tmp.path() / dir);
-    tmp.Write("floppy.img", std::string(1474560 / 1024, '\0'));
+    // Blank, but of a diskette's size: read as that size's standard format.
+    tmp.Write("floppy.img", std::string(kSmallestDiskette, '\0'));
     tmp.Write("script.txt", "{Down}\n{Enter}\n");
   }
 
@@ -75,6 +78,10 @@ TEST_F(CommandLineTest, SmallestCommandLineGivesTheStandardMachine) {
   EXPECT_TRUE(r.options->script.empty());
   EXPECT_FALSE(r.options->headless);
   EXPECT_FALSE(r.options->screenFile);
+  EXPECT_EQ(r.options->sound, SoundMode::Bell);
+  ParsedCommandLine quiet = Parse({"-A", "~/disk1", "-C", "~/c", "--sound", "off"});
+  ASSERT_TRUE(quiet.options) << quiet.error;
+  EXPECT_EQ(quiet.options->sound, SoundMode::Off);
 }
 
 TEST_F(CommandLineTest, EveryOptionReachesTheConfiguration) {
@@ -204,7 +211,7 @@ TEST_F(CommandLineTest, AWritableDriveSharesNoHostFilesWithAnotherDrive) {
   fs::create_directories(tmp.path() / "c" / "sub");
   fs::create_directory(tmp.path() / "c2");
   fs::create_directory_symlink(tmp.path() / "c", tmp.path() / "c-link");
-  tmp.Write("disk2/f.img", std::string(1440, '\0'));
+  tmp.Write("disk2/f.img", std::string(kSmallestDiskette, '\0'));
   struct Case {
     std::vector<std::string> args;
     // The start of the usage error, each '~' for the test's directory with its links resolved;
@@ -325,7 +332,7 @@ TEST_F(CommandLineTest, UsageErrorsEndWithStatusTwoAndAMessage) {
       {{"-A", "~/disk1"}, "drive-c", true},
       {{"-A", "~/missing", "-C", "~/c"}, "no such directory or disk image", true},
       {{"-A", "~/disk1", "-C", "~/missing"}, "no such directory", true},
-      {{"-A", "~/disk1", "-C", "~/floppy.img"}, "no such directory", true},
+      {{"-A", "~/disk1", "-C", "~/floppy.img"}, "-C: not a directory", true},
       {{"-A", "L=~/floppy.img", "-C", "~/c"}, "has its own volume label", true},
       {{"-A", "TOOLONGLABEL1=~/disk1", "-C", "~/c"}, "longer than 11", true},
       {{"-A", "BAD.LABEL=~/disk1", "-C", "~/c"}, "DOS does not allow", true},
@@ -349,6 +356,7 @@ TEST_F(CommandLineTest, UsageErrorsEndWithStatusTwoAndAMessage) {
       {{"--capacity", "C=20000000000000M"}, "too large"},
       {{"--video", "svga"}, "the kinds are"},
       {{"--dos", "6.22"}, "the versions are"},
+      {{"--sound", "loud"}, "--sound \"loud\": the choices are bell, off"},
       {{"--set", "=x"}, "NAME=VALUE"},
       {{"--set", "NAME"}, "NAME=VALUE"},
       {{"--set", "EURO=\xE2\x82\xAC"}, "code page 437"},

@@ -97,12 +97,31 @@ TEST(KeyDecoder, RxvtAndPutty) {
           {"\x1B[5^", {K(0x8400)}},
           {"\x1B[6^", {K(0x7600)}},  // rxvt Ctrl-PgUp, Ctrl-PgDn
           {"\x1B[d", {K(0x4B00)}},
-          {"\x1B[7$", {K(0x4700)}},                // rxvt Shift-Left, Shift-Home
-          {"\x1B[11^", {K(0x5E00)}},               // rxvt Ctrl-F1
-          {"\x1B[5D", {K(0x7300)}},                // old modifier form
-          {"\x1B\x1B[A", {K(0x011B), K(0x4800)}},  // rxvt Alt-Up
+          {"\x1B[7$", {K(0x4700)}},   // rxvt Shift-Left, Shift-Home
+          {"\x1B[11^", {K(0x5E00)}},  // rxvt Ctrl-F1
+          {"\x1B[5D", {K(0x7300)}},   // old modifier form
       },
       "rxvt/putty");
+}
+
+// An Esc of its own before a key's sequence is Alt held (rxvt sends Alt-arrows so): the Alt form
+// as the BIOS gives it, which for the arrows is the plain key. Never a lone Esc, which would take
+// the installer one screen back, and never the rest as typed text.
+TEST(KeyDecoder, EscBeforeASequenceIsAlt) {
+  ExpectDecodes(
+      {
+          {"\x1B\x1B[A", {K(0x4800)}},
+          {"\x1B\x1B[C", {K(0x4D00)}},
+          {"\x1B\x1BOP", {K(0x6800)}},  // Alt-F1
+          {"\x1B\x1B[15~", {K(0x6C00)}},
+          {"\x1B\x1B[[A", {K(0x6800)}},
+          {"\x1B\x1B[1;5D", {K(0x7300)}},
+          {"\x1B\x1B[24~", {TerminalKey::Host()}},
+          {"\x1B\x1B\x1B[D", {K(0x4B00)}},  // Alt-Esc, which has no word, then Left
+          {"\x1B\x1Bx", {K(0x2D78)}},
+          {"\x1B\x1B\r", {K(0x1C0D)}},
+      },
+      "alt");
 }
 
 TEST(KeyDecoder, PlainBytesAndTheirModifiers) {
@@ -125,8 +144,9 @@ TEST(KeyDecoder, PlainBytesAndTheirModifiers) {
           {"\x1Bx", {K(0x2D00)}},
           {"\x1B"
            "1",
-           {K(0x7800)}},                      // Alt-X, Alt-1
-          {"\x1B,", {K(0x011B), K(0x332C)}},  // Alt with no BIOS word: Esc, then the key
+           {K(0x7800)}},                    // Alt-X, Alt-1
+          {"\x1B,", {}},                    // Alt with no BIOS word: nothing, as on the PC
+          {"\x04", {TerminalKey::Host()}},  // Ctrl-D, the picker's second key
           {"\x1B\x01", {K(0x011B), K(0x1E01)}},
           {"\xC3\xA9", {K(0x0082)}},
           {"\xE2\x95\x94", {K(0x00C9)}},
@@ -161,9 +181,13 @@ TEST(KeyDecoder, TimeoutCompletesWhatWasBegun) {
     const char* bytes;
     std::vector<TerminalKey> onTimeout;
   } cases[] = {
-      {"\x1B", {K(0x011B)}}, {"\x1B[", {K(0x011B), K(0x1A5B)}}, {"\x1BO", {K(0x1800)}},  // Alt-O
-      {"\x1B[1;5", {}},  // a sequence cut short is no key
-      {"\xC3", {}},
+      {"\x1B", {K(0x011B)}},   // Esc alone
+      {"\x1B[", {}},           // Alt-[, which has no BIOS word
+      {"\x1BO", {K(0x1800)}},  // Alt-O
+      {"\x1B\x1B", {}},        // Alt-Esc, neither
+      {"\x1B\x1B[", {}},       // Alt-[ again
+      {"\x1B[1;5", {}},        // a sequence cut short is no key
+      {"\xC3", {}},            // so is a character
   };
   for (const Case& c : cases) {
     KeyDecoder decoder;

@@ -216,6 +216,46 @@ TEST_F(RunnerTest, KeysWaitForTheProgramToBeIdleUnlessCounted) {
   EXPECT_EQ(busyPolls, kBusy);
 }
 
+// A front end that holds input back for its first idle polls, as the terminal does while the
+// user cannot see the screen.
+class HoldingFrontend : public HeadlessFrontend {
+ public:
+  HoldingFrontend(std::ostream& out, std::ostream& err, int held)
+      : HeadlessFrontend(out, err), held_(held) {}
+  bool InputHeld() const override { return held_ > 0; }
+  void NeedKeys(pc::Machine& machine, bool idle, bool waiting) override {
+    if (held_ > 0) {
+      if (idle) --held_;
+      return;
+    }
+    HeadlessFrontend::NeedKeys(machine, idle, waiting);
+  }
+
+ private:
+  int held_;
+};
+
+TEST_F(RunnerTest, HeldInputKeepsTheScriptBack) {
+  options.script = ParseKeyScript("{Esc}");
+  HoldingFrontend frontend(out, err, 20);
+  int seenAt = -2;
+  EXPECT_EQ(RunProgram(
+                options,
+                [&] {
+                  for (int i = 0; i < 100; ++i)
+                    if (PollKey()) {
+                      seenAt = i;
+                      break;
+                    }
+                  return 0;
+                },
+                frontend),
+            0);
+  // Twenty idle polls held back, then the script's own idle rule.
+  EXPECT_GE(seenAt, 20);
+  EXPECT_LT(seenAt, 20 + 2 * pc::Keyboard::kIdlePolls);
+}
+
 TEST_F(RunnerTest, DiskAndScreenActionsHappenWhileTheProgramWaits) {
   std::vector<int> inserted;
   EXPECT_EQ(

@@ -1,7 +1,7 @@
 // A small DOS program for trying the host's front ends before the installer exists: it draws
 // framed windows with shadows and marked-up text through the screen library, shows the cursor,
 // and echoes the KeyCode of every key it reads until Esc ends it; F5 to F8 open the dialogs of
-// dialog_demo.h instead. It takes the host's command
+// dialog_demo.h instead, and F9 sounds the refusal beep besides. It takes the host's command
 // line (screen_demo -A DIR -C DIR [--headless --keys ...]).
 //
 // The layout is fixed, so that tests can look for things where they belong:
@@ -18,6 +18,7 @@
 
 #include "crt/streams.h"
 #include "dialog_demo.h"
+#include "dialogs/choice_group.h"
 #include "host/host_main.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
@@ -34,6 +35,7 @@ constexpr uint8_t kTitleAttr = 0x70;
 constexpr uint8_t kBackdropAttr = 0x17;
 constexpr uint8_t kBackdropChar = 0xB0;  // light shade, so that a shadow shows on it
 constexpr int16_t kLastRow = kScreenRows - 1;
+constexpr KeyCode kBeepKey = 195;  // F9
 constexpr int16_t kLastCol = kScreenColumns - 1;
 
 // Colour sets of the library's table: black on light grey with emphasis (12), and one whose
@@ -151,6 +153,7 @@ int ScreenDemo() {
       ShowCursor();
       continue;
     }
+    if (key == kBeepKey) ErrorBeep();
     ++count;
     history += " " + std::to_string(key);
     while (history.size() > kHistoryKeys * 4) history.erase(0, history.find(' ', 1));

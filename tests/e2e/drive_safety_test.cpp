@@ -4,6 +4,8 @@
 // outside files in C: are replaced, never written through; and of two runs started on one C: at
 // once exactly one installs while the other finds the drive in use and leaves it alone.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <sched.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -265,9 +267,7 @@ TEST(HardLinksToOutsideFiles, AreReplacedInTheDriveNeverWrittenThrough) {
 
 constexpr int kTrialsPerWay = 20;
 constexpr unsigned kPairThreads = 8;
-// Keyboard polls a run spends waiting before its next key: long enough (a fraction of a second
-// on a busy machine) for the other run to reach its start-up, whatever the build.
-constexpr int kHoldPolls = 300'000;
+constexpr auto kPairDeadline = std::chrono::seconds(60);
 
 enum class Start { Together, OnceTheFirstHasStaged };
 
@@ -275,29 +275,56 @@ struct PairOutcome {
   CapturedRun runs[2];
 };
 
+// A run holds where its key script writes the screen into a pipe until the pipe is read: a hold
+// that does not depend on how fast a busy machine is.
+std::string HoldAt(const fs::path& pipe) {
+  mkfifo(pipe.c_str(), 0600);
+  return "{screen " + pipe.string() + "}";
+}
+
+// Lets a run held by HoldAt go on.
+void Release(const fs::path& pipe) {
+  const int fd = open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
+  char buffer[4096];
+  while (fd >= 0 && read(fd, buffer, sizeof buffer) > 0) {
+  }
+  if (fd >= 0) close(fd);
+}
+
+// Whether a started run has ended, without taking its status.
+bool Ended(const Started& run) {
+  siginfo_t info{};
+  return waitid(P_PID, id_t(run.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+}
+
 // Two first installations into one C:, the run's states before and after.
 PairOutcome RunPair(SampleInstall& run, Start start) {
-  const std::string hold = "{poll " + std::to_string(kHoldPolls) + "}";
   std::vector<std::string> lines = FirstInstallLines();
   PairOutcome outcome;
+  const auto deadline = std::chrono::steady_clock::now() + kPairDeadline;
   if (start == Start::Together) {
-    // Both wait at the welcome screen, so whichever takes the drive still holds it when the
-    // other starts.
-    const std::string keys = hold + JoinedKeys(lines);
-    Started first(run.Command(keys));
-    Started second(run.Command(keys));
-    outcome.runs[0] = first.Wait();
-    outcome.runs[1] = second.Wait();
+    // Both hold at the welcome screen, so whichever takes the drive still holds it when the
+    // other starts; the other then ends at once, and the one holding goes on.
+    const fs::path pipes[2] = {run.tmp.path() / "hold0", run.tmp.path() / "hold1"};
+    Started first(run.Command(HoldAt(pipes[0]) + JoinedKeys(lines)));
+    Started second(run.Command(HoldAt(pipes[1]) + JoinedKeys(lines)));
+    while (!Ended(first) && !Ended(second) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int loser = Ended(first) ? 0 : 1;
+    outcome.runs[loser] = (loser == 0 ? first : second).Wait();
+    Release(pipes[1 - loser]);
+    outcome.runs[1 - loser] = (loser == 0 ? second : first).Wait();
     return outcome;
   }
-  // The first waits at the main menu with its changes staged (the directory and its settings).
-  lines.insert(lines.begin() + 6, hold);
+  // The first holds at the main menu with its changes staged (the directory and its settings).
+  const fs::path pipe = run.tmp.path() / "hold";
+  lines.insert(lines.begin() + 6, HoldAt(pipe));
   Started first(run.Command(JoinedKeys(lines)));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!fs::exists(run.C() / kStagingDirectory) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   Started second(run.Command(JoinedKeys(FirstInstallLines())));
   outcome.runs[1] = second.Wait();
+  Release(pipe);
   outcome.runs[0] = first.Wait();
   return outcome;
 }

@@ -54,6 +54,12 @@ void TerminalFrontend::Poll(pc::Machine& machine) {
 
 void TerminalFrontend::NeedKeys(pc::Machine& machine, bool idle, bool) {
   if (Deliver(machine) || !idle) return;
+  // The first screen the program waits on goes out at once, not at the next frame's time: it is
+  // what the user starts to read. Later frames keep their rate.
+  if (!waitedBefore_) {
+    waitedBefore_ = true;
+    if (screen_.Stale(machine, HostState())) Present(machine);
+  }
   Service(machine, TerminalInput::kForever);
   if (!Deliver(machine) && input_.closed()) throw pc::KeyboardExhausted{};
 }

@@ -5,12 +5,16 @@
 #     switches, from /proc/PID/status) and CPU ticks (budget: at most 2 wake-ups a minute and
 #     0 ticks, as dialog),
 #   - the bytes sent to the terminal for screen_demo's first full frame, and for one keystroke
-#     that changes a few cells (budget: the changed cells, not the screen).
-# Usage: bench/terminal_bench.sh [IDLE_SECONDS]   (default 30)
+#     that changes a few cells (budget: the changed cells, not the screen),
+#   - start-up: from the start of the process to its first complete screen in the pane, the
+#     installer's welcome screen beside `dialog --msgbox`, the median of ROUNDS alternating
+#     starts each (budget: at most 1.2 x dialog).
+# Usage: bench/terminal_bench.sh [IDLE_SECONDS [ROUNDS]]   (default 30 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 idle_seconds=${1:-30}
+rounds=${2:-5}
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target screen_demo instmenu >"$build/bench-build.log" 2>&1 ||
@@ -95,8 +99,33 @@ report() {
   awk -v who="$1" -v w="$2" -v t="$3" -v s="$start" -v e="$end" -v hz="$(getconf CLK_TCK)" \
     'BEGIN { printf "%-22s %6.1f wake-ups a minute, %d CPU ticks (%.2f %% of a core) over %.1f s\n", who ":", w * 60 / (e - s), t, 100 * t / hz / (e - s), e - s }'
 }
+# Start-up: each start in a fresh pane, timed until its screen's last line is up.
+first_screen() {
+  local name=$1 text=$2 command=$3 start end
+  tmux_ new-session -d -s "$name" -x 100 -y 30 "read go; $command; sleep 600"
+  start=$(date +%s%N)
+  tmux_ send-keys -t "$name" Enter
+  until tmux_ capture-pane -p -t "$name" | grep -qF -- "$text"; do :; done
+  end=$(date +%s%N)
+  tmux_ kill-session -t "$name"
+  echo $(( (end - start) / 1000 ))
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+inst_starts=() dial_starts=()
+for i in $(seq "$rounds"); do
+  rm -rf "$work/c3"; mkdir -p "$work/c3"
+  inst_starts+=("$(first_screen "i$i" "Welcome to the ZOLT Installation" \
+    "TERM=tmux-256color LC_ALL=C.UTF-8 '$instmenu' -A ZOLT1='$s/disk1' ZOLT2='$s/disk2' ZOLT3='$s/disk3' -C '$work/c3'")")
+  dial_starts+=("$(first_screen "d$i" "Started." \
+    "TERM=tmux-256color LC_ALL=C.UTF-8 dialog --msgbox Started. 6 30")")
+done
+inst_start=$(printf '%s\n' "${inst_starts[@]}" | median)
+dial_start=$(printf '%s\n' "${dial_starts[@]}" | median)
+
 report "instmenu idle" "$inst_switches" "$inst_ticks"
 report "dialog --menu idle" "$dial_switches" "$dial_ticks"
 echo "budget:                at most 2 wake-ups a minute and 0 ticks"
 echo "first frame:           $first_frame bytes (screen_demo)"
 echo "one keystroke:         $keystroke bytes (about 30 cells change)"
+awk -v i="$inst_start" -v d="$dial_start" 'BEGIN {
+  printf "first screen:          %.1f ms, dialog --msgbox %.1f ms: %.2f x (budget 1.2)\n", i / 1000, d / 1000, i / d }'

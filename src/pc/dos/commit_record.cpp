@@ -267,11 +267,12 @@ bool Apply(Directories& directories, const CommitOp& op, std::string& failure) {
       const std::string& fromName = op.path.path.back();
       // What is gone from where it was has been moved or put in place before.
       if (from < 0) return errno == ENOENT || fail("open the directory of", op.path);
-      if (!StatIn(from, fromName, info)) return errno == ENOENT || fail("look at", op.path);
       if (op.kind == CommitOp::Kind::PlaceFile) {
         if (renameat(from, fromName.c_str(), to, toName.c_str()) == 0) return true;
+        if (errno == ENOENT && !StatIn(from, fromName, info) && errno == ENOENT) return true;
         return fail("put in place", op.target);
       }
+      if (!StatIn(from, fromName, info)) return errno == ENOENT || fail("look at", op.path);
       if (renameat2(from, fromName.c_str(), to, toName.c_str(), RENAME_NOREPLACE) == 0) return true;
       if (errno == EINVAL && !StatIn(to, toName, info) &&
           renameat(from, fromName.c_str(), to, toName.c_str()) == 0)

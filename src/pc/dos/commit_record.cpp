@@ -299,7 +299,9 @@ bool Sync(int fd, std::string& failure, const char* what) {
   return false;
 }
 
-bool WriteRecord(int stage, const CommitPlan& plan, const char* name, std::string& failure) {
+// Writes the record under a name recovery does not take for one; the sync that follows makes it
+// durable with the staged data, and PublishRecord gives it its name.
+bool WriteRecord(int stage, const CommitPlan& plan, std::string& failure) {
   const std::string text = EncodeCommitPlan(plan);
   HostFd file(openat(stage, kUnfinishedRecord, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                      kRecordMode));
@@ -314,9 +316,14 @@ bool WriteRecord(int stage, const CommitPlan& plan, const char* name, std::strin
     }
     done += size_t(n);
   }
-  if (written && fsync(file.get()) == 0 && close(file.Release()) == 0 &&
-      renameat(stage, kUnfinishedRecord, stage, name) == 0 && fsync(stage) == 0)
-    return true;
+  if (written && close(file.Release()) == 0) return true;
+  failure = std::string("cannot write the commit record: ") + std::strerror(errno);
+  unlinkat(stage, kUnfinishedRecord, 0);
+  return false;
+}
+
+bool PublishRecord(int stage, const char* name, std::string& failure) {
+  if (renameat(stage, kUnfinishedRecord, stage, name) == 0 && fsync(stage) == 0) return true;
   failure = std::string("cannot write the commit record: ") + std::strerror(errno);
   unlinkat(stage, kUnfinishedRecord, 0);
   return false;
@@ -436,13 +443,18 @@ CommitOutcome CarryOut(int root, Stage& stage, const CommitPlan& plan) {
     return outcome;
   };
   if (!plan.empty()) {
-    // The staged data and the stage's entries are on the disk before the record says to use them.
-    if (!Sync(root, outcome.failure, "the drive")) return fail(false);
     const bool twoPhases = !plan.first.empty();
     // The room kept for the record is the record's now.
     stage.ReleaseReserve();
-    if (!WriteRecord(stageFd, plan, twoPhases ? kFirstPhaseRecord : kSecondPhaseRecord,
-                     outcome.failure))
+    // The staged data, the stage's entries and the record are on the disk before the record has
+    // the name that says to use them.
+    if (!WriteRecord(stageFd, plan, outcome.failure)) return fail(false);
+    if (!Sync(root, outcome.failure, "the drive")) {
+      unlinkat(stageFd, kUnfinishedRecord, 0);
+      return fail(false);
+    }
+    if (!PublishRecord(stageFd, twoPhases ? kFirstPhaseRecord : kSecondPhaseRecord,
+                       outcome.failure))
       return fail(false);
     stage.Seal();
     if (twoPhases && !StartCommit(root, stageFd, plan, outcome.failure)) return fail(true);

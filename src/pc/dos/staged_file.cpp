@@ -123,7 +123,8 @@ void FileContent::Release() {
 }
 
 void FileContent::Forget() {
-  ahead_.clear();
+  ahead_.reset();
+  aheadSize_ = 0;
   gathered_.clear();
   readEnd_ = writeEnd_ = UINT64_MAX;
 }
@@ -211,38 +212,37 @@ ssize_t FileContent::Read(uint64_t offset, uint8_t* data, size_t size, uint64_t&
   if (!Flush()) return -1;
   const bool throughFile = offset == readEnd_ && readWhole_;
   readEnd_ = offset + size;
-  if (!ahead_.empty() && offset >= aheadAt_ && offset - aheadAt_ <= ahead_.size() &&
-      (offset + size <= aheadAt_ + ahead_.size() || ahead_.size() < kWindow)) {
+  if (aheadSize_ > 0 && offset >= aheadAt_ && offset - aheadAt_ <= aheadSize_ &&
+      (offset + size <= aheadAt_ + aheadSize_ || aheadSize_ < kWindow)) {
     // Inside the window, or past its end where the window met the end of the file.
     const size_t from = size_t(offset - aheadAt_);
-    const size_t count = std::min(size, ahead_.size() - from);
-    std::memcpy(data, ahead_.data() + from, count);
+    const size_t count = std::min(size, aheadSize_ - from);
+    std::memcpy(data, ahead_.get() + from, count);
     readWhole_ = count == size;
     return ssize_t(count);
   }
   if (!throughFile || size >= kWindow) {
-    ahead_.clear();
+    aheadSize_ = 0;
     const ssize_t n = ReadHost(offset, data, size, hostCalls);
     readWhole_ = n == ssize_t(size);
     return n;
   }
-  ahead_.resize(kWindow);
-  const ssize_t n = ReadHost(offset, ahead_.data(), kWindow, hostCalls);
-  if (n < 0) {
-    ahead_.clear();
-    return -1;
-  }
-  ahead_.resize(size_t(n));
+  // Not zeroed first: the read fills what counts.
+  if (!ahead_) ahead_.reset(new uint8_t[kWindow]);
+  aheadSize_ = 0;
+  const ssize_t n = ReadHost(offset, ahead_.get(), kWindow, hostCalls);
+  if (n < 0) return -1;
+  aheadSize_ = size_t(n);
   aheadAt_ = offset;
   const size_t count = std::min(size, size_t(n));
-  std::memcpy(data, ahead_.data(), count);
+  std::memcpy(data, ahead_.get(), count);
   readWhole_ = count == size;
   return ssize_t(count);
 }
 
 ssize_t FileContent::Write(uint64_t offset, const uint8_t* data, size_t size,
                            uint64_t& hostCalls) {
-  ahead_.clear();
+  aheadSize_ = 0;
   readEnd_ = UINT64_MAX;
   const bool followsOn = offset == writeEnd_;
   writeEnd_ = offset + size;

@@ -132,7 +132,8 @@ struct FileContent {
 
   HostFd fd_;
   int handles_ = 0;
-  std::vector<uint8_t> ahead_;
+  std::unique_ptr<uint8_t[]> ahead_;
+  size_t aheadSize_ = 0;
   uint64_t aheadAt_ = 0;
   // Where the last read ended, and whether it was a whole piece: the next read right after a
   // whole one is a file being read through.

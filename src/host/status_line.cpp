@@ -25,32 +25,41 @@ bool IsControl(char32_t c) {
 std::vector<DisketteDrive> DisketteDrives(pc::Machine& machine) {
   const pc::DosFileSystem& files = machine.dos().files();
   std::vector<DisketteDrive> drives;
-  for (char letter : files.DriveLetters()) {
-    if (!files.IsDiskette(letter)) continue;
-    DisketteDrive drive;
-    drive.letter = letter;
-    drive.inserted = files.InsertedMedium(letter);
-    for (int i = 0; i < files.MediaCount(letter); ++i) {
-      const std::optional<pc::MediumInfo> info = files.DescribeMedium(letter, i);
-      drive.media.push_back(info ? MediumName(info->hostName, info->label) : std::string());
+  for (bool fixed : {false, true}) {
+    for (char letter : files.DriveLetters()) {
+      if (files.IsDiskette(letter) == fixed) continue;
+      DisketteDrive drive;
+      drive.letter = letter;
+      drive.fixed = fixed;
+      drive.inserted = files.InsertedMedium(letter);
+      bool noted = false;
+      for (int i = 0; i < files.MediaCount(letter); ++i) {
+        const std::optional<pc::MediumInfo> info = files.DescribeMedium(letter, i);
+        drive.media.push_back(info ? MediumName(info->hostName, info->label, info->note)
+                                   : std::string());
+        noted = noted || (info && info->note == "read-only file");
+      }
+      if (!fixed || noted) drives.push_back(std::move(drive));
     }
-    drives.push_back(std::move(drive));
   }
   return drives;
 }
 
-std::string MediumName(std::string_view hostPath, std::string_view label) {
+std::string MediumName(std::string_view hostPath, std::string_view label,
+                       std::string_view note) {
   const std::filesystem::path path(hostPath);
   std::string name = path.filename().string();
   if (name.empty()) name = path.parent_path().filename().string();
   if (name.empty()) name = std::string(hostPath);
   if (!label.empty()) name += " [" + std::string(label) + "]";
+  if (!note.empty()) name += " (" + std::string(note) + ")";
   return name;
 }
 
 std::string DriveStatus(const DisketteDrive& drive) {
   std::string text = std::string(1, drive.letter) + ": ";
   if (drive.inserted < 0 || drive.inserted >= int(drive.media.size())) return text + "(empty)";
+  if (drive.fixed) return text + drive.media[size_t(drive.inserted)];
   return text + drive.media[size_t(drive.inserted)] + " " + std::to_string(drive.inserted + 1) +
          "/" + std::to_string(drive.media.size());
 }

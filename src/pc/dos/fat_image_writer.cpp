@@ -256,7 +256,7 @@ void FatImageWriter::FreeChain(const std::vector<uint32_t>& clusters) {
   if (!clusters.empty()) nextFree_ = std::min(nextFree_, clusters.front());
 }
 
-void FatImageWriter::UpdateEntry(const ImageFileState& file, std::optional<uint8_t> attributes) {
+void FatImageWriter::UpdateEntry(const ImageFileState& file, bool written) {
   const std::vector<uint32_t> clusters = DirectoryClusters(file.directory);
   const uint64_t at = SlotOffset(file.directory, clusters, file.slot);
   Slot slot;
@@ -265,7 +265,8 @@ void FatImageWriter::UpdateEntry(const ImageFileState& file, std::optional<uint8
   Put16(slot.data() + kTimeAt, file.stamp.time);
   Put16(slot.data() + kDateAt, file.stamp.date);
   Put32(slot.data() + kSizeAt, file.size);
-  if (attributes) slot[kAttributeAt] = *attributes;
+  // A file written to is marked for backing up again.
+  if (written) slot[kAttributeAt] |= kAttrArchive;
   Stage(at, slot, DiskArea::Directory);
   // The decoded directory changes with it in place: no name or slot moves.
   FatDirectory* dir = file.directory == kRootDirectory
@@ -395,7 +396,7 @@ DosResult<uint32_t> FatImageWriter::WriteFile(ImageFileState& file, uint64_t off
   WriteData(file, offset, data.first(count));
   file.size = uint32_t(std::max<uint64_t>(file.size, offset + count));
   file.stamp = Now();
-  UpdateEntry(file, std::nullopt);
+  UpdateEntry(file, true);
   return uint32_t(count);
 }
 
@@ -433,7 +434,7 @@ DosStatus FatImageWriter::ResizeFile(ImageFileState& file, uint64_t size) {
   }
   file.size = uint32_t(size);
   file.stamp = Now();
-  UpdateEntry(file, std::nullopt);
+  UpdateEntry(file, true);
   return {};
 }
 
@@ -441,7 +442,7 @@ DosStatus FatImageWriter::SetFileStamp(ImageFileState& file, DosDateTime stamp) 
   if (file.gone) return DosError::AccessDenied;
   RequireWritable(DiskArea::Directory);
   file.stamp = stamp;
-  UpdateEntry(file, std::nullopt);
+  UpdateEntry(file, false);
   return {};
 }
 
@@ -456,7 +457,7 @@ DosStatus FatImageWriter::CreateFile(DirectoryCluster directory, const std::stri
     file->firstCluster = 0;
     file->size = 0;
     file->stamp = Now();
-    UpdateEntry(*file, std::nullopt);
+    UpdateEntry(*file, true);
     return {};
   }
   const Slot entry = NewEntry(dosName, kAttrArchive, 0);

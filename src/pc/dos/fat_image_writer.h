@@ -92,8 +92,8 @@ class FatImageWriter {
   std::optional<size_t> AddEntry(DirectoryCluster directory, std::span<const uint8_t> entry);
   // Marks the entry at slot deleted, and its long-name entries before it.
   void RemoveEntry(DirectoryCluster directory, size_t slot);
-  // Rewrites an entry's fields as file holds them, attributes and name as they are.
-  void UpdateEntry(const ImageFileState& file, std::optional<uint8_t> attributes = std::nullopt);
+  // Rewrites an entry's fields as file holds them, its name as it is; written marks it archived.
+  void UpdateEntry(const ImageFileState& file, bool written);
   // The decoded directory is read again from its slots.
   void Redecode(DirectoryCluster directory);
 

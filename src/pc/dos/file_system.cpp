@@ -173,7 +173,12 @@ std::optional<MediumInfo> DosFileSystem::DescribeMedium(char letter, int index) 
   Drive* d = DriveOf(letter);
   if (!d || index < 0 || index >= d->mediaCount()) return std::nullopt;
   const Medium& m = d->mediumAt(index);
-  return MediumInfo{m.label(), m.description()};
+  MediumInfo info{m.label(), m.description(), ""};
+  if (auto* image = dynamic_cast<const FatImageMedium*>(&m)) {
+    if (image->writable()) info.note = "writable";
+    if (image->readOnlyFile()) info.note = "read-only file";
+  }
+  return info;
 }
 
 Medium* DosFileSystem::MediumIn(char letter) {

@@ -23,9 +23,9 @@ constexpr uint64_t kReplayPiece = uint64_t(1) << 20;
 
 // The journal's first block describes the image it belongs to; a committed journal ends with the
 // index of its slots (the image block of each, 8 bytes each, padded to a block) and a mark.
+// Each magic text takes at most the 32 bytes before the fields that follow it.
 constexpr char kHeaderMagic[] = "instmenu image journal 1";
 constexpr char kMarkMagic[] = "instmenu journal committed";
-constexpr size_t kMagicBytes = 32;
 constexpr size_t kHeaderImageBytesAt = 32;
 constexpr size_t kHeaderFirstAt = 40;
 constexpr size_t kHeaderEndAt = 48;
@@ -33,6 +33,7 @@ constexpr size_t kMarkSlotsAt = 32;
 constexpr size_t kMarkIndexSumAt = 40;
 constexpr size_t kMarkImageBytesAt = 48;
 constexpr size_t kMarkSumAt = 56;
+static_assert(sizeof kHeaderMagic <= kHeaderImageBytesAt && sizeof kMarkMagic <= kMarkSlotsAt);
 
 std::map<std::pair<dev_t, ino_t>, std::weak_ptr<ImageJournal>>& Held() {
   static auto* held = new std::map<std::pair<dev_t, ino_t>, std::weak_ptr<ImageJournal>>;

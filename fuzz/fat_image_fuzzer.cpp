@@ -149,6 +149,7 @@ void ChangeCopy(const uint8_t* data, size_t size) {
   fuzz::Require(std::distance(std::filesystem::directory_iterator(work.dir.path()),
                               std::filesystem::directory_iterator()) == 3,
                 "writing an image leaves nothing beside it");
+  std::filesystem::remove(work.writable);
 }
 
 Work& TheWork() {

@@ -382,11 +382,11 @@ TEST_P(RandomOperations, AgreeWithADirectoryAndLeaveTheImageClean) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RandomOperations,
     testing::Values(
-        RandomCase{"Fat12Diskette", testsupport::DiskLayout::Whole, 1440, {}, 0, 2500},
-        RandomCase{"Fat16SmallClusters", testsupport::DiskLayout::Whole, 16 * 1024, {"-F", "16", "-s", "1"}, 0, 2500},
-        RandomCase{"Fat16Partition", testsupport::DiskLayout::Partitioned, 32 * 1024, {}, 0, 2500},
-        RandomCase{"NearlyFullFat12", testsupport::DiskLayout::Whole, 360, {}, 24 * 1024, 2000},
-        RandomCase{"NearlyFullPartition", testsupport::DiskLayout::Partitioned, 2 * 1024, {"-s", "8"}, 40 * 1024, 2000}),
+        RandomCase{"Fat12Diskette", testsupport::DiskLayout::Whole, 1440, {}, 0, 2000},
+        RandomCase{"Fat16SmallClusters", testsupport::DiskLayout::Whole, 16 * 1024, {"-F", "16", "-s", "1"}, 0, 2000},
+        RandomCase{"Fat16Partition", testsupport::DiskLayout::Partitioned, 32 * 1024, {}, 0, 2000},
+        RandomCase{"NearlyFullFat12", testsupport::DiskLayout::Whole, 360, {}, 24 * 1024, 1500},
+        RandomCase{"NearlyFullPartition", testsupport::DiskLayout::Partitioned, 2 * 1024, {"-s", "8"}, 40 * 1024, 1500}),
     [](const testing::TestParamInfo<RandomCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

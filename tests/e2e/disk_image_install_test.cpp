@@ -182,7 +182,7 @@ constexpr const char* kTracedSanitizer = "ASAN_OPTIONS=detect_leaks=0:abort_on_e
 // The host calls that stage, commit and recover an image's changes.
 const std::vector<std::string> kImageCalls = {"pwrite64", "fsync", "unlinkat"};
 constexpr size_t kKillPoints = 20;
-constexpr unsigned kMaxThreads = 10;
+constexpr unsigned kMaxThreads = 6;
 
 std::vector<std::string> Traced(const std::vector<std::string>& straceOptions,
                                 const std::vector<std::string>& command) {

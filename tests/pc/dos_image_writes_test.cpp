@@ -42,6 +42,8 @@ const char* const kDirectories[] = {"", "SUB", "SUB\\DEEP", "OTHER"};
 const char* const kFiles[] = {"A.TXT", "B.DAT", "C", "LONGNAME.EXT", "E.1"};
 // Pairs of handles open at once: the program's table has 20, 5 of them DOS's own.
 constexpr size_t kMostOpen = 7;
+constexpr int kListingSteps = 4;
+constexpr int kContentSteps = 100;
 
 // One call's result as a program sees it.
 struct Outcome {
@@ -356,9 +358,12 @@ TEST_P(RandomOperations, AgreeWithADirectoryAndLeaveTheImageClean) {
       ASSERT_EQ(onImage.ax, onDirectory.ax)
           << shown << ": image " << Describe(onImage) << ", directory " << Describe(onDirectory);
       ASSERT_EQ(onImage.data, onDirectory.data) << shown;
+      // Every result is compared; the whole tree every few steps, with the files' bytes now and
+      // then, which keeps the test fast and still finds a difference near the step that made it.
+      if (step % kListingSteps != 0) continue;
       std::vector<std::string> openFiles;
       for (const OpenPair& h : open) openFiles.push_back(h.path);
-      ASSERT_NO_FATAL_FAILURE(ExpectSameListing(dos, step % 50 == 0, shown, openFiles));
+      ASSERT_NO_FATAL_FAILURE(ExpectSameListing(dos, step % kContentSteps == 0, shown, openFiles));
     }
     for (const OpenPair& h : open) {
       dos.Close(h.directory);

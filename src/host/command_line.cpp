@@ -30,9 +30,12 @@ constexpr char kDriveC = 'C';
 constexpr const char* kFooter =
     R"(A MEDIUM is a directory, LABEL=DIRECTORY for a directory with a volume label,
 or a FAT12/FAT16 diskette image file (with its own label). Every diskette is
-write-protected; a + before a directory MEDIUM (+DIRECTORY, +LABEL=DIRECTORY)
-makes that one writable. A writable drive (C:, --drive, +MEDIUM) needs its own
-directory. The program runs as A:\INSTMENU.EXE with drive A: current.
+write-protected; a + before a MEDIUM (+DIRECTORY, +LABEL=DIRECTORY, +IMAGE)
+makes that one writable. A DISK is a directory, or a FAT12/FAT16 hard-disk
+image: IMAGE (a whole volume, or the first FAT12/FAT16 primary partition of its
+MBR) or IMAGE@N (primary partition N, 1-4). A writable drive (C:, --drive,
++MEDIUM) needs its own directory or image. The program runs as A:\INSTMENU.EXE
+with drive A: current.
 
 Key scripts: characters are typed as they stand; line breaks are ignored. Braces
 name other keys and actions: {Enter} {Esc} {Tab} {Shift-Tab} {Backspace} {Up}
@@ -51,8 +54,9 @@ long Esc waits for the rest of a key's sequence (milliseconds; 100).
 
 The program's changes to the drives are saved all at once when it ends by
 itself; a run stopped by a signal, or one that ran out of keys, changes nothing.
-A writable drive is one run's at a time; the next start finishes or drops what
-a killed run left.
+A writable image keeps the run's changes in a journal beside it until then. A
+writable drive is one run's at a time; the next start finishes or drops what a
+killed run left.
 
 Exit status: the program's own (0 or 1), or 1 when a screen file could not be
 written; 2 for a usage error or a drive in use;
@@ -176,11 +180,12 @@ pc::DriveConfig DisketteDrive(char letter, const std::vector<std::string>& media
   return drive;
 }
 
-pc::DriveConfig FixedDrive(char letter, const fs::path& dir) {
+pc::DriveConfig FixedDrive(char letter, const FixedDisk& disk) {
   pc::DriveConfig drive;
   drive.letter = letter;
   drive.kind = pc::DriveKind::Fixed;
-  drive.hostDir = dir;
+  drive.hostDir = disk.dir;
+  drive.image = disk.image;
   return drive;
 }
 
@@ -202,7 +207,7 @@ std::vector<HostPlace> HostPlaces(const pc::MachineConfig& config) {
     places.push_back({letter, canonical, fixed, writable});
   };
   for (const pc::DriveConfig& d : config.drives) {
-    if (d.kind == pc::DriveKind::Fixed) add(d.letter, d.hostDir, true, true);
+    if (d.kind == pc::DriveKind::Fixed) add(d.letter, d.image ? d.image->hostPath : d.hostDir, true, true);
     for (const pc::MediumConfig& m : d.media) add(d.letter, m.hostPath, false, !m.writeProtected);
   }
   return places;
@@ -240,14 +245,14 @@ HostOptions Build(const RawOptions& raw, const std::optional<std::string>& hostV
   pc::MachineConfig& config = options.machine;
   config.drives.push_back(DisketteDrive(kDriveA, raw.driveA));
   if (!raw.driveB.empty()) config.drives.push_back(DisketteDrive(kDriveB, raw.driveB));
-  config.drives.push_back(FixedDrive(kDriveC, ExistingDirectory(raw.driveC, "-C")));
+  config.drives.push_back(FixedDrive(kDriveC, ParseFixedDisk(raw.driveC, "-C")));
   std::vector<pc::DriveConfig> further;
   for (const std::string& text : raw.drives) {
     const DriveAssignment a = ParseDriveAssignment(text);
     if (FindDrive(config, a.letter) ||
         std::any_of(further.begin(), further.end(), [&](auto& d) { return d.letter == a.letter; }))
       throw UsageError("--drive: drive " + std::string(1, a.letter) + ": is given twice");
-    further.push_back(FixedDrive(a.letter, a.dir));
+    further.push_back(FixedDrive(a.letter, a.disk));
   }
   std::sort(further.begin(), further.end(), [](auto& x, auto& y) { return x.letter < y.letter; });
   config.drives.insert(config.drives.end(), further.begin(), further.end());
@@ -317,11 +322,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
                  "the same for B: (without -B the machine has one diskette drive)")
       ->type_name("MEDIUM");
   app.add_option("-C,--drive-c", raw.driveC,
-                 "host directory that is drive C: (nothing is written elsewhere)")
+                 "drive C: (nothing is written elsewhere): a host directory, or a FAT "
+                 "hard-disk image (IMAGE, IMAGE@N for partition N)")
       ->required()
-      ->type_name("DIR");
-  app.add_option("--drive", raw.drives, "further fixed disks D: to Z:")
-      ->type_name("X=DIR")
+      ->type_name("DISK");
+  app.add_option("--drive", raw.drives, "further fixed disks D: to Z:, each a DISK as for -C")
+      ->type_name("X=DISK")
       ->allow_extra_args(false);
   app.add_option("--capacity", raw.capacities,
                  "give drive X a capacity (e.g. 1440K, 20M); writes past it come back short")

@@ -8,15 +8,22 @@ namespace host {
 
 std::optional<HeldDrives> HoldWritableDrives(const pc::MachineConfig& config, std::ostream& err) {
   HeldDrives held;
-  auto hold = [&](char letter, const std::filesystem::path& dir) {
-    const std::string drive = std::string("drive ") + letter + ": (" + dir.string() + ")";
+  auto hold = [&](char letter, const std::filesystem::path& place, bool image) {
+    const std::string drive = std::string("drive ") + letter + ": (" + place.string() + ")";
+    pc::Recovery recovery = pc::Recovery::None;
     try {
-      held.push_back(pc::HostRoot::Hold(dir, true));
+      if (image) {
+        held.images.push_back(pc::ImageJournal::Hold(place));
+        recovery = held.images.back()->recovery();
+      } else {
+        held.directories.push_back(pc::HostRoot::Hold(place, true));
+        recovery = held.directories.back()->recovery();
+      }
     } catch (const pc::DriveUnavailable& unavailable) {
       err << kProgramName << ": " << drive << ' ' << unavailable.what() << '\n' << std::flush;
       return false;
     }
-    switch (held.back()->recovery()) {
+    switch (recovery) {
       case pc::Recovery::None:
         break;
       case pc::Recovery::Finished:
@@ -33,11 +40,12 @@ std::optional<HeldDrives> HoldWritableDrives(const pc::MachineConfig& config, st
   };
   for (const pc::DriveConfig& d : config.drives) {
     if (d.kind == pc::DriveKind::Fixed) {
-      if (!hold(d.letter, d.hostDir)) return std::nullopt;
+      const bool image = d.image.has_value();
+      if (!hold(d.letter, image ? d.image->hostPath : d.hostDir, image)) return std::nullopt;
       continue;
     }
     for (const pc::MediumConfig& m : d.media)
-      if (m.kind == pc::MediumKind::Directory && !m.writeProtected && !hold(d.letter, m.hostPath))
+      if (!m.writeProtected && !hold(d.letter, m.hostPath, m.kind == pc::MediumKind::Image))
         return std::nullopt;
   }
   return held;

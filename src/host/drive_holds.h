@@ -1,4 +1,4 @@
-// The writable host drives of a run, taken before the program starts: each is locked for this
+// The writable host drives of a run (directories and image files), taken before the program starts: each is locked for this
 // run alone, and what an interrupted earlier run left on it is recovered first.
 #pragma once
 
@@ -9,10 +9,14 @@
 
 #include "pc/config.h"
 #include "pc/dos/host_root.h"
+#include "pc/dos/image_journal.h"
 
 namespace host {
 
-using HeldDrives = std::vector<std::shared_ptr<pc::HostRoot>>;
+struct HeldDrives {
+  std::vector<std::shared_ptr<pc::HostRoot>> directories;
+  std::vector<std::shared_ptr<pc::ImageJournal>> images;
+};
 
 // Holds every writable host directory of config until the result goes. Says on err what each
 // recovery did. None, after saying why on err, when a drive is another run's or cannot be

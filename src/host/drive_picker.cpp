@@ -12,6 +12,8 @@ DrivePicker::DrivePicker(const std::vector<DisketteDrive>& drives) {
   const size_t digits = std::to_string(most).size();
   bool found = false;
   for (const DisketteDrive& drive : drives) {
+    // A fixed disk is only shown on the status line: it has nothing to put in or take out.
+    if (drive.fixed) continue;
     const std::string prefix = std::string(1, drive.letter) + ": ";
     for (int i = 0; i <= int(drive.media.size()); ++i) {
       // The drive's media in swap order, then the empty drive.

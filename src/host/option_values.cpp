@@ -5,8 +5,13 @@
 #include <limits>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "host/code_page_437.h"
 #include "host/medium_check.h"
+#include "pc/dos/disk_image_partitions.h"
 
 namespace host {
 
@@ -19,6 +24,8 @@ constexpr char kAssign = '=';
 constexpr char kWritable = '+';
 constexpr uint64_t kKilobyte = 1024;
 constexpr uint64_t kMegabyte = 1024 * 1024;
+// Between a hard-disk image and the number of its partition.
+constexpr char kPartitionMark = '@';
 constexpr char kFirstFurtherDrive = 'D';
 constexpr char kLastDrive = 'Z';
 constexpr uint8_t kFirstPrintable = 0x20;
@@ -161,17 +168,60 @@ pc::MediumConfig ParseMedium(std::string_view text) {
   if (text.empty() || text.front() != kWritable || fs::exists(fs::path(std::string(text)), ec))
     return MediumOfForm(text, text);
   pc::MediumConfig medium = MediumOfForm(text.substr(1), text);
-  if (medium.kind == pc::MediumKind::Image)
-    throw UsageError("medium " + Quoted(text) + ": disk images cannot be made writable yet");
   medium.writeProtected = false;
   return medium;
 }
 
+FixedDisk ParseFixedDisk(std::string_view text, std::string_view what) {
+  std::error_code ec;
+  const std::string whole(text);
+  FixedDisk disk;
+  if (text.empty() || fs::is_directory(whole, ec)) {
+    disk.dir = ExistingDirectory(text, what);
+    return disk;
+  }
+  // The whole name first: an image may have '@' in its name.
+  std::string image = whole;
+  int partition = pc::kFirstFatPartition;
+  const size_t mark = whole.rfind(kPartitionMark);
+  if (!fs::exists(whole, ec) && mark != std::string::npos && mark + 2 == whole.size() &&
+      whole[mark + 1] >= '1' && whole[mark + 1] <= '0' + pc::kLastPrimaryPartition) {
+    image = whole.substr(0, mark);
+    partition = whole[mark + 1] - '0';
+  } else if (!fs::exists(whole, ec) && mark != std::string::npos &&
+             fs::is_regular_file(whole.substr(0, mark), ec)) {
+    throw UsageError(std::string(what) + ": " + Quoted(whole) + ": the partitions are @1 to @" +
+                     std::to_string(pc::kLastPrimaryPartition));
+  }
+  if (!fs::exists(image, ec))
+    throw UsageError(std::string(what) + ": no such directory or disk image: " + Quoted(whole));
+  if (!fs::is_regular_file(image, ec))
+    throw UsageError(std::string(what) + ": " + Quoted(whole) +
+                     " is neither a directory nor a disk image");
+  const std::string name = "disk image " + Quoted(image);
+  const int fd = open(image.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    if (fd >= 0) close(fd);
+    throw UsageError(std::string(what) + ": cannot read " + name);
+  }
+  const pc::VolumeLookup lookup = pc::FindFatVolume(fd, uint64_t(info.st_size), partition);
+  close(fd);
+  if (!lookup.found) throw UsageError(std::string(what) + ": " + name + " " + lookup.problem);
+  pc::MediumConfig medium;
+  medium.hostPath = fs::absolute(image, ec);
+  medium.kind = pc::MediumKind::Image;
+  medium.writeProtected = false;
+  medium.partition = partition;
+  disk.image = medium;
+  return disk;
+}
+
 DriveAssignment ParseDriveAssignment(std::string_view text) {
-  auto [letter, dir] = LetterAssignment(text, "X=DIR");
+  auto [letter, disk] = LetterAssignment(text, "X=DISK");
   if (letter < kFirstFurtherDrive || letter > kLastDrive)
     throw UsageError("--drive " + Quoted(text) + ": further drives are D: to Z:");
-  return {letter, ExistingDirectory(dir, "--drive " + std::string(1, letter))};
+  return {letter, ParseFixedDisk(disk, "--drive " + std::string(1, letter))};
 }
 
 DriveCapacity ParseDriveCapacity(std::string_view text) {

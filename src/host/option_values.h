@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,17 +21,27 @@ class UsageError : public std::runtime_error {
 
 // A diskette: DIR, LABEL=DIR (a directory with a volume label) or a FAT image file. The path is
 // made absolute, so that nothing depends on the host's current directory later. A diskette is
-// write-protected unless a '+' comes before it (+DIR, +LABEL=DIR); an image cannot be writable.
+// write-protected unless a '+' comes before it (+DIR, +LABEL=DIR, +IMAGE).
 pc::MediumConfig ParseMedium(std::string_view text);
+
+// A fixed disk: a host directory, or a FAT hard-disk image file, IMAGE (a whole FAT12/FAT16
+// volume, or the first FAT12/FAT16 primary partition of its MBR) or IMAGE@N (primary partition
+// N). An image that holds no such volume is a usage error that says what it holds; what names
+// the option in the messages.
+struct FixedDisk {
+  std::filesystem::path dir;
+  std::optional<pc::MediumConfig> image;
+};
+FixedDisk ParseFixedDisk(std::string_view text, std::string_view what);
 
 // A host directory that exists, made absolute; what names the option in the message.
 std::filesystem::path ExistingDirectory(std::string_view text, std::string_view what);
 
 struct DriveAssignment {
   char letter;  // upper case
-  std::filesystem::path dir;
+  FixedDisk disk;
 };
-// --drive X=DIR, for the further fixed disks D: to Z:.
+// --drive X=DISK, for the further fixed disks D: to Z:.
 DriveAssignment ParseDriveAssignment(std::string_view text);
 
 struct DriveCapacity {

@@ -37,7 +37,9 @@ DriveParts PartsOf(const DisketteDrive& drive, Charset charset) {
   parts.name = HostText(medium.name, charset);
   std::string tail;
   if (!medium.label.empty()) tail += " [" + medium.label + "]";
-  tail += " " + std::to_string(drive.inserted + 1) + "/" + std::to_string(drive.media.size());
+  if (!medium.note.empty()) tail += " (" + medium.note + ")";
+  if (!drive.fixed)
+    tail += " " + std::to_string(drive.inserted + 1) + "/" + std::to_string(drive.media.size());
   parts.tail = HostText(tail, charset);
   return parts;
 }
@@ -64,37 +66,47 @@ std::vector<int> ShareOut(const std::vector<int>& wants, int room) {
 std::vector<DisketteDrive> DisketteDrives(pc::Machine& machine) {
   const pc::DosFileSystem& files = machine.dos().files();
   std::vector<DisketteDrive> drives;
-  for (char letter : files.DriveLetters()) {
-    if (!files.IsDiskette(letter)) continue;
-    DisketteDrive drive;
-    drive.letter = letter;
-    drive.inserted = files.InsertedMedium(letter);
-    for (int i = 0; i < files.MediaCount(letter); ++i) {
-      const std::optional<pc::MediumInfo> info = files.DescribeMedium(letter, i);
-      drive.media.push_back(info ? MediumAt(info->hostName, Cp437ToUtf8(info->label))
-                                 : DisketteMedium{});
+  for (bool fixed : {false, true}) {
+    for (char letter : files.DriveLetters()) {
+      if (files.IsDiskette(letter) == fixed) continue;
+      DisketteDrive drive;
+      drive.letter = letter;
+      drive.fixed = fixed;
+      drive.inserted = files.InsertedMedium(letter);
+      bool noted = false;
+      for (int i = 0; i < files.MediaCount(letter); ++i) {
+        const std::optional<pc::MediumInfo> info = files.DescribeMedium(letter, i);
+        drive.media.push_back(
+            info ? MediumAt(info->hostName, Cp437ToUtf8(info->label), info->note)
+                 : DisketteMedium{});
+        noted = noted || (info && info->note == "read-only file");
+      }
+      if (!fixed || noted) drives.push_back(std::move(drive));
     }
-    drives.push_back(std::move(drive));
   }
   return drives;
 }
 
-DisketteMedium MediumAt(std::string_view hostPath, std::string_view label) {
+DisketteMedium MediumAt(std::string_view hostPath, std::string_view label,
+                        std::string_view note) {
   const std::filesystem::path path(hostPath);
   std::string name = path.filename().string();
   if (name.empty()) name = path.parent_path().filename().string();
   if (name.empty()) name = std::string(hostPath);
-  return DisketteMedium{name, std::string(label)};
+  return DisketteMedium{name, std::string(label), std::string(note)};
 }
 
 std::string MediumName(const DisketteMedium& medium) {
-  if (medium.label.empty()) return medium.name;
-  return medium.name + " [" + medium.label + "]";
+  std::string name = medium.name;
+  if (!medium.label.empty()) name += " [" + medium.label + "]";
+  if (!medium.note.empty()) name += " (" + medium.note + ")";
+  return name;
 }
 
 std::string DriveStatus(const DisketteDrive& drive) {
   std::string text = std::string(1, drive.letter) + ": ";
   if (drive.inserted < 0 || drive.inserted >= int(drive.media.size())) return text + "(empty)";
+  if (drive.fixed) return text + MediumName(drive.media[size_t(drive.inserted)]);
   return text + MediumName(drive.media[size_t(drive.inserted)]) + " " +
          std::to_string(drive.inserted + 1) + "/" + std::to_string(drive.media.size());
 }

@@ -14,32 +14,40 @@ class Machine;
 
 namespace host {
 
-// A medium as the user knows it: the last part of its host path, and its volume label.
+// A medium as the user knows it: the last part of its host path, its volume label, and a note
+// about it ("writable", "read-only file").
 struct DisketteMedium {
   std::string name;   // as the host names it (UTF-8 as far as the host's names are)
   std::string label;  // UTF-8; empty when the medium has none
+  std::string note = {};  // empty when there is nothing to say
   bool operator==(const DisketteMedium&) const = default;
 };
 
-// The media a diskette drive can hold, in swap order, and which one is in it.
+// The media a diskette drive can hold, in swap order, and which one is in it. A fixed disk that is
+// an image with a note to show (a read-only host file) comes as one too, marked fixed: it is
+// shown, never changed.
 struct DisketteDrive {
   char letter = 'A';
   int inserted = -1;  // index into media, -1 when the drive is empty
   std::vector<DisketteMedium> media;
+  bool fixed = false;
   bool operator==(const DisketteDrive&) const = default;
 };
 
-// The diskette drives of the machine, A: first. Volume labels are read as DOS keeps them, in
-// code page 437.
+// The diskette drives of the machine, A: first, then the fixed disks with a note. Volume labels
+// are read as DOS keeps them, in code page 437.
 std::vector<DisketteDrive> DisketteDrives(pc::Machine& machine);
 
-// The medium at hostPath with that label (UTF-8).
-DisketteMedium MediumAt(std::string_view hostPath, std::string_view label);
+// The medium at hostPath with that label (UTF-8) and note.
+DisketteMedium MediumAt(std::string_view hostPath, std::string_view label,
+                        std::string_view note = "");
 
-// "Program Disk 2 [ZOLT2]": the name, then the label in brackets when there is one.
+// "Program Disk 2 [ZOLT2]", "disk1.img [ZOLT1] (writable)": the name, then the label in brackets
+// when there is one, then the note in parentheses.
 std::string MediumName(const DisketteMedium& medium);
 
-// "A: Program Disk 2 [ZOLT2] 2/3" for a drive with a medium in it, "A: (empty)" otherwise.
+// "A: Program Disk 2 [ZOLT2] 2/3" for a drive with a medium in it, "A: (empty)" otherwise;
+// "C: disk.img (read-only file)" for a fixed disk.
 std::string DriveStatus(const DisketteDrive& drive);
 
 // Every drive's status, separated by kStatusSeparator, however long.

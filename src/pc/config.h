@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,16 @@ namespace pc {
 enum class MediumKind { Directory, Image };
 
 // One removable medium: a host directory with a volume label, or a FAT diskette image file,
-// which has its own label and is always write-protected. A diskette is write-protected unless its
-// tab is closed on purpose.
+// which has its own label. A diskette is write-protected unless its tab is closed on purpose.
+// A fixed disk's image is one too, writable, with the partition that holds its volume.
 struct MediumConfig {
   std::filesystem::path hostPath;
   std::string label;           // volume label of a directory medium; empty: none
-  bool writeProtected = true;  // a directory medium may be made writable
+  bool writeProtected = true;  // a diskette may be made writable
   MediumKind kind = MediumKind::Directory;
+  // A hard disk image's partition: 0 for the whole volume or its first FAT partition, 1-4 for
+  // that primary partition; none for a diskette image.
+  std::optional<int> partition = std::nullopt;
 };
 
 enum class DriveKind { Diskette, Fixed };
@@ -26,7 +30,8 @@ enum class DriveKind { Diskette, Fixed };
 struct DriveConfig {
   char letter = 'A';
   DriveKind kind = DriveKind::Fixed;
-  std::filesystem::path hostDir;      // a fixed disk
+  std::filesystem::path hostDir;      // a fixed disk that is a host directory
+  std::optional<MediumConfig> image = std::nullopt;  // a fixed disk that is a FAT hard-disk image
   std::vector<MediumConfig> media;    // a diskette drive: the media it can hold, in swap order
   int inserted = 0;                   // index into media, or -1 for an empty drive
   uint64_t capacity = 0;              // bytes; 0 means what the host file system has

@@ -48,6 +48,11 @@ std::string FindProgram(const std::string& name) {
 }  // namespace
 
 void RunTool(const std::vector<std::string>& argv) {
+  std::string output;
+  if (RunToolStatus(argv, output) != 0) throw std::runtime_error(Joined(argv) + " failed:\n" + output);
+}
+
+int RunToolStatus(const std::vector<std::string>& argv, std::string& output) {
   const std::string program = FindProgram(argv[0]);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -70,7 +75,7 @@ void RunTool(const std::vector<std::string>& argv) {
   int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
-  std::string output;
+  output.clear();
   char buffer[4096];
   for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
     if (n < 0 && errno == EINTR) continue;
@@ -83,8 +88,7 @@ void RunTool(const std::vector<std::string>& argv) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error(Joined(argv) + " failed:\n" + output);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 FatImageBuilder::FatImageBuilder(std::filesystem::path image, uint32_t kilobytes,

@@ -18,6 +18,8 @@ namespace testsupport {
 // Runs a program (found on PATH or in /usr/sbin or /sbin, no shell) with MTOOLS_SKIP_CHECK=1;
 // throws std::runtime_error with its output when it does not end with status 0.
 void RunTool(const std::vector<std::string>& argv);
+// The same, giving back the exit status (-1 for a signal) and the output, whatever they are.
+int RunToolStatus(const std::vector<std::string>& argv, std::string& output);
 
 class FatImageBuilder {
  public:

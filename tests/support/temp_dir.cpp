@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "pc/dos/host_root.h"
+#include "pc/dos/image_journal.h"
 
 namespace testsupport {
 
@@ -31,6 +32,8 @@ TempDir::~TempDir() {
 void SettleDrives() {
   for (const pc::CommitResult& result : pc::HostRoot::CommitAll())
     if (!result.ok) throw std::runtime_error("a drive's changes were not committed: " + result.failure);
+  for (const pc::CommitResult& result : pc::ImageJournal::CommitAll())
+    if (!result.ok) throw std::runtime_error("an image's changes were not committed: " + result.failure);
 }
 
 std::filesystem::path TempDir::Write(const std::string& relative, const std::string& contents) const {

@@ -8,7 +8,9 @@ namespace pc {
 namespace {
 
 std::unique_ptr<Medium> DisketteMedium(const MediumConfig& m, uint8_t drive) {
-  if (m.kind == MediumKind::Image) return std::make_unique<FatImageMedium>(m.hostPath, drive);
+  if (m.kind == MediumKind::Image)
+    return std::make_unique<FatImageMedium>(m.hostPath, drive,
+                                            ImageMediumOptions{!m.writeProtected, m.partition});
   return std::make_unique<HostDirectoryMedium>(m.hostPath, m.label, m.writeProtected, drive);
 }
 
@@ -22,6 +24,11 @@ Drive::Drive(const DriveConfig& config)
     for (const MediumConfig& m : config.media) media_.push_back(DisketteMedium(m, number()));
     inserted_ =
         (config.inserted >= 0 && config.inserted < int(media_.size())) ? config.inserted : -1;
+  } else if (config.image) {
+    MediumConfig image = *config.image;
+    if (!image.partition) image.partition = 0;
+    media_.push_back(DisketteMedium(image, number()));
+    inserted_ = 0;
   } else {
     media_.push_back(std::make_unique<HostDirectoryMedium>(config.hostDir, "", false, number()));
     inserted_ = 0;

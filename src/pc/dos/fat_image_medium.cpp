@@ -5,13 +5,43 @@
 #include <algorithm>
 
 #include "pc/dos/fat_image_medium_file.h"
+#include "pc/dos/fat_image_writer.h"
+#include "pc/dos/image_journal.h"
 
 namespace pc {
 
-FatImageMedium::FatImageMedium(const std::filesystem::path& image, uint8_t drive)
-    : image_(image.string()), drive_(drive) {}
+FatImageMedium::FatImageMedium(const std::filesystem::path& image, uint8_t drive,
+                               const ImageMediumOptions& options)
+    : image_(image.string()), drive_(drive), partition_(options.partition) {
+  // A hard disk's image is held like a writable one whatever its host file allows: it is read
+  // once, through its journal, and a read-only file is only write-protected.
+  if (options.writable || options.partition) journal_ = ImageJournal::Hold(image);
+}
+
+FatImageMedium::~FatImageMedium() = default;
+
+bool FatImageMedium::writeProtected() const {
+  return !journal_ || journal_->readOnlyFile();
+}
+
+bool FatImageMedium::readOnlyFile() const {
+  return journal_ && journal_->readOnlyFile();
+}
 
 const FatImageVolume::LoadResult& FatImageMedium::Current() const {
+  if (journal_) {
+    // The run's own image: read once, and again only after its changes were dropped.
+    if (loadedVersion_ && loadedGeneration_ == journal_->generation()) return loaded_;
+    writer_.reset();
+    loaded_ = FatImageVolume::Load(image_, counts_, ImageVolumeOptions{partition_, journal_});
+    loadedVersion_ = ImageFileVersion{};
+    loadedGeneration_ = journal_->generation();
+    if (auto* volume = std::get_if<std::shared_ptr<const FatImageVolume>>(&loaded_);
+        volume && !journal_->readOnlyFile())
+      writer_ = std::make_shared<FatImageWriter>(
+          std::const_pointer_cast<FatImageVolume>(*volume), drive_);
+    return loaded_;
+  }
   struct stat info;
   if (stat(image_.c_str(), &info) != 0) {
     // The image went away on the host: nothing of it can be read, and a new one is read afresh.
@@ -58,6 +88,7 @@ DosResult<FatImageMedium::Located> FatImageMedium::Resolve(const FatImageVolume&
       if (!at.entry->entry.directory) return DosError::PathNotFound;
       below = ReadDirectory(volume, *at.entry);
       dir = below.get();
+      at.parent = at.entry->firstCluster;
     }
     auto found = dir->byName.find(path[i]);
     if (found == dir->byName.end())
@@ -125,6 +156,12 @@ DosResult<std::unique_ptr<MediumFile>> FatImageMedium::Open(const DosPath& path,
   if (!at.ok()) return at.error();
   if (!at->entry || at->entry->entry.directory) return DosError::AccessDenied;
   const FatDirectoryEntry& file = *at->entry;
+  if (journal_) {
+    Volume();
+    if (writer_)
+      return std::unique_ptr<MediumFile>(new FatImageWritableFile(
+          writer_, writer_->OpenFile(at->parent, file), writeProtected(), drive_));
+  }
   // The clusters that hold the file's bytes and no more: what follows them is never read.
   uint32_t clusterBytes = volume->geometry().clusterBytes();
   uint32_t wanted = uint32_t((uint64_t(file.entry.size) + clusterBytes - 1) / clusterBytes);
@@ -133,28 +170,82 @@ DosResult<std::unique_ptr<MediumFile>> FatImageMedium::Open(const DosPath& path,
       new FatImageFile(std::move(volume), std::move(chain), file.entry, drive_));
 }
 
-DosResult<std::unique_ptr<MediumFile>> FatImageMedium::Create(const DosPath&) {
-  return DosError::WriteProtected;
+FatImageWriter& FatImageMedium::Writer() {
+  Volume();
+  return *writer_;
 }
 
-DosStatus FatImageMedium::Delete(const DosPath&) {
-  return DosError::WriteProtected;
+DosResult<FatImageMedium::Place> FatImageMedium::PlaceOf(const DosPath& path) {
+  std::shared_ptr<const FatImageVolume> volume = Volume();
+  const DosPath parentPath(path.begin(), path.end() - 1);
+  DosResult<Located> parent = Resolve(*volume, parentPath);
+  if (!parent.ok()) return DosError::PathNotFound;
+  Place place;
+  if (parent->entry) {
+    if (!parent->entry->entry.directory) return DosError::PathNotFound;
+    place.directory = parent->entry->firstCluster;
+  }
+  DosResult<std::shared_ptr<const FatDirectory>> dir = DirectoryAt(parentPath);
+  if (!dir.ok()) return dir.error();
+  auto found = (*dir)->byName.find(path.back());
+  if (found != (*dir)->byName.end()) place.entry = (*dir)->entries[found->second];
+  return place;
 }
 
-DosStatus FatImageMedium::Rename(const DosPath&, const DosPath&) {
-  return DosError::WriteProtected;
+DosResult<std::unique_ptr<MediumFile>> FatImageMedium::Create(const DosPath& path) {
+  if (writeProtected() || path.empty()) return DosError::WriteProtected;
+  DosResult<Place> place = PlaceOf(path);
+  if (!place.ok()) return place.error();
+  if (place->entry && place->entry->entry.directory) return DosError::AccessDenied;
+  DosStatus created = Writer().CreateFile(place->directory, path.back(), place->entry);
+  if (!created.ok()) return created.error();
+  return Open(path, true);
 }
 
-DosStatus FatImageMedium::MakeDirectory(const DosPath&) {
-  return DosError::WriteProtected;
+DosStatus FatImageMedium::Delete(const DosPath& path) {
+  if (writeProtected() || path.empty()) return DosError::WriteProtected;
+  DosResult<Place> place = PlaceOf(path);
+  if (!place.ok()) return place.error();
+  if (!place->entry) return DosError::FileNotFound;
+  if (place->entry->entry.directory) return DosError::AccessDenied;
+  return Writer().DeleteFile(place->directory, *place->entry);
 }
 
-DosStatus FatImageMedium::RemoveDirectory(const DosPath&) {
-  return DosError::WriteProtected;
+DosStatus FatImageMedium::Rename(const DosPath& from, const DosPath& to) {
+  if (writeProtected() || from.empty() || to.empty()) return DosError::WriteProtected;
+  DosResult<Place> source = PlaceOf(from);
+  if (!source.ok()) return source.error();
+  if (!source->entry) return DosError::FileNotFound;
+  DosResult<Place> target = PlaceOf(to);
+  if (!target.ok()) return target.error();
+  if (target->entry) return DosError::AccessDenied;
+  return Writer().Rename(source->directory, *source->entry, target->directory, to.back());
 }
 
-DosStatus FatImageMedium::SetAttributes(const DosPath&, uint8_t) {
-  return DosError::WriteProtected;
+DosStatus FatImageMedium::MakeDirectory(const DosPath& path) {
+  if (writeProtected() || path.empty()) return DosError::WriteProtected;
+  DosResult<Place> place = PlaceOf(path);
+  if (!place.ok()) return place.error();
+  if (place->entry) return DosError::AccessDenied;
+  return Writer().MakeDirectory(place->directory, path.back());
+}
+
+DosStatus FatImageMedium::RemoveDirectory(const DosPath& path) {
+  if (writeProtected()) return DosError::WriteProtected;
+  if (path.empty()) return DosError::AccessDenied;
+  DosResult<Place> place = PlaceOf(path);
+  if (!place.ok()) return place.error();
+  if (!place->entry || !place->entry->entry.directory) return DosError::PathNotFound;
+  return Writer().RemoveDirectory(place->directory, *place->entry);
+}
+
+DosStatus FatImageMedium::SetAttributes(const DosPath& path, uint8_t attributes) {
+  if (writeProtected()) return DosError::WriteProtected;
+  if (path.empty()) return DosError::AccessDenied;
+  DosResult<Place> place = PlaceOf(path);
+  if (!place.ok()) return place.error();
+  if (!place->entry) return DosError::FileNotFound;
+  return Writer().SetAttributes(place->directory, *place->entry, attributes);
 }
 
 DosResult<MediumSpace> FatImageMedium::Space() {

@@ -1,5 +1,7 @@
-// A medium that is a FAT12 or FAT16 diskette image file of the host: write-protected, with the
-// label, entries, attributes, dates and times the image holds.
+// A medium that is a FAT12 or FAT16 image file of the host, a diskette's or a hard disk's (a whole
+// volume or a partition), with the label, entries, attributes, dates and times the image holds.
+// A diskette image is write-protected unless made writable; a writable image is held for the run
+// (image_journal.h) and changed through its writer (fat_image_writer.h).
 //
 // The image is read again whenever the host file changes (another file, size or modification
 // time); until then its boot sector, FAT and root directory are read once. Files already open
@@ -12,6 +14,9 @@
 // drive as a DiskFault. The kernel makes those calls inside WithCriticalErrors, so int 24h hears
 // of it as it would from a disk DOS cannot read. label(), description() and BytesInUse() never
 // throw: the host calls them outside any DOS call.
+//
+// A writable image is read once and then only through its journal: it is this run's, and what
+// the program wrote is what it reads.
 #pragma once
 
 #include <filesystem>
@@ -25,15 +30,32 @@
 
 namespace pc {
 
+class FatImageWriter;
+class ImageJournal;
+
+struct ImageMediumOptions {
+  bool writable = false;
+  // A hard disk's partition (disk_image_partitions.h); none for a diskette.
+  std::optional<int> partition;
+};
+
 class FatImageMedium : public Medium {
  public:
-  // drive: the drive whose medium this is (0 = A:), named in its critical errors.
-  FatImageMedium(const std::filesystem::path& image, uint8_t drive);
+  // drive: the drive whose medium this is (0 = A:), named in its critical errors. Throws
+  // DriveUnavailable for a writable image another run holds.
+  FatImageMedium(const std::filesystem::path& image, uint8_t drive,
+                 const ImageMediumOptions& options = {});
+  ~FatImageMedium() override;
 
   // The root directory's label entry; none for an image that cannot be read.
   std::string label() const override;
   std::string description() const override { return image_; }
-  bool writeProtected() const override { return true; }
+  bool writeProtected() const override;
+  // Given as writable, and the host file lets it be.
+  bool writable() const { return !writeProtected(); }
+  // Given as writable, but the host file is read-only.
+  bool readOnlyFile() const;
+  const std::shared_ptr<ImageJournal>& journal() const { return journal_; }
 
   DosResult<std::optional<ScannedEntry>> Scan(const DosPath& directory, size_t from,
                                               const NameFilter& wanted,
@@ -60,10 +82,20 @@ class FatImageMedium : public Medium {
   const ImageReadCounts& readCounts() const { return *counts_; }
 
  private:
-  // The entry a path names; the root comes back without one.
+  // The entry a path names, and the first cluster of the directory that holds it (0 for the
+  // root); the root comes back without an entry.
   struct Located {
     std::optional<FatDirectoryEntry> entry;
+    uint32_t parent = 0;
   };
+  // Where a new or existing entry of path goes: its directory's first cluster and the entry of
+  // that name there, if any.
+  struct Place {
+    uint32_t directory = 0;
+    std::optional<FatDirectoryEntry> entry;
+  };
+  DosResult<Place> PlaceOf(const DosPath& path);
+  FatImageWriter& Writer();
 
   // The image as the host has it now: throws when it cannot be read.
   std::shared_ptr<const FatImageVolume> Volume() const;
@@ -78,6 +110,10 @@ class FatImageMedium : public Medium {
 
   std::string image_;
   uint8_t drive_;
+  std::optional<int> partition_;
+  std::shared_ptr<ImageJournal> journal_;
+  mutable std::shared_ptr<FatImageWriter> writer_;
+  mutable uint64_t loadedGeneration_ = 0;
   std::shared_ptr<ImageReadCounts> counts_ = std::make_shared<ImageReadCounts>();
   // The last version of the image looked at and what loading it gave.
   mutable std::optional<ImageFileVersion> loadedVersion_;

@@ -1,9 +1,12 @@
 // The file allocation table of an image, decoded once from its first copy, and the cluster
 // chains it links. The other copies are never read: DOS reads the first and only writes the rest.
+// A writable image changes its entries here; the bytes of the sectors changed since the last
+// TakeChanged go to every copy.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -34,14 +37,30 @@ class FatTable {
   // wanted is none. A damaged chain comes back with the clusters before the damage.
   ClusterChain Follow(uint32_t start, std::optional<uint32_t> wanted) const;
 
-  uint32_t freeClusters() const;
+  uint32_t freeClusters() const { return free_; }
 
- private:
+  uint32_t Next(uint32_t cluster) const { return next_[cluster]; }
   bool IsDataCluster(uint32_t value) const;
   bool IsEndMark(uint32_t value) const;
+  bool IsFree(uint32_t cluster) const { return next_[cluster] == 0; }
+  // The value that ends a chain.
+  uint32_t EndMark() const;
+  // Only for data clusters; value is a data cluster, 0 (free) or EndMark().
+  void Set(uint32_t cluster, uint32_t value);
+  // A free data cluster, the first at or after hint (wrapping round); none when the disk is full.
+  std::optional<uint32_t> FindFree(uint32_t hint) const;
 
+  // The first copy's bytes, as they stand, and the sectors of a copy (counted from the FAT's
+  // start) changed since the last call.
+  std::span<const uint8_t> bytes() const { return raw_; }
+  std::set<uint32_t> TakeChanged();
+
+ private:
   FatGeometry geometry_;
   std::vector<uint16_t> next_;  // by cluster number
+  std::vector<uint8_t> raw_;
+  uint32_t free_ = 0;
+  std::set<uint32_t> changed_;
 };
 
 }  // namespace pc

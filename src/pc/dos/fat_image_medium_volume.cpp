@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "pc/dos/disk_image_partitions.h"
+#include "pc/dos/image_journal.h"
+
 namespace pc {
 
 namespace {
@@ -44,21 +47,40 @@ FatImageVolume::~FatImageVolume() {
 }
 
 FatImageVolume::LoadResult FatImageVolume::Load(const std::string& path,
-                                                std::shared_ptr<ImageReadCounts> counts) {
+                                                std::shared_ptr<ImageReadCounts> counts,
+                                                const ImageVolumeOptions& options) {
   // Non-blocking, so that a pipe put where the image was cannot stop the machine; the image
-  // must be a regular file.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // must be a regular file. A writable image is the file its journal holds.
+  int fd = options.journal ? dup(options.journal->fd())
+                           : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return DiskArea::System;
   std::shared_ptr<FatImageVolume> volume(new FatImageVolume(fd, std::move(counts)));
+  volume->journal_ = options.journal;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return DiskArea::System;
   volume->version_ = VersionOf(info);
+  const uint64_t imageBytes = uint64_t(info.st_size);
 
+  uint64_t windowBytes = imageBytes;
+  if (options.partition) {
+    const VolumeLookup lookup = FindFatVolume(fd, imageBytes, *options.partition);
+    if (!lookup.found) return DiskArea::System;
+    volume->volumeOffset_ = lookup.window.offset;
+    windowBytes = lookup.window.bytes;
+  }
   std::vector<uint8_t> boot(kBootSectorBytes);
   if (!volume->ReadImage(0, boot, volume->counts_->boot)) boot.clear();
-  std::optional<FatGeometry> geometry = ReadGeometry(boot, uint64_t(info.st_size));
+  // A hard disk's volume is what its boot sector says, inside its partition.
+  std::optional<FatGeometry> described = GeometryFromBootSector(boot);
+  std::optional<FatGeometry> geometry =
+      options.partition ? described : ReadGeometry(boot, imageBytes);
   if (!geometry) return DiskArea::System;
   volume->geometry_ = *geometry;
+  const uint64_t volumeBytes = uint64_t(geometry->totalSectors) * geometry->bytesPerSector;
+  if (options.partition && volumeBytes > windowBytes) return DiskArea::System;
+  volume->writable_ = options.journal && described && volumeBytes <= windowBytes &&
+                      volume->volumeOffset_ + volumeBytes <= imageBytes;
+  if (volume->writable_) options.journal->AllowWrites(volume->volumeOffset_, volume->volumeEnd());
 
   std::vector<uint8_t> fat(geometry->fatBytesInUse());
   if (!volume->ReadImage(geometry->fatOffset(), fat, volume->counts_->fat)) return DiskArea::Fat;
@@ -72,6 +94,11 @@ FatImageVolume::LoadResult FatImageVolume::Load(const std::string& path,
 }
 
 bool FatImageVolume::ReadImage(uint64_t offset, std::span<uint8_t> data, uint64_t& counter) const {
+  offset += volumeOffset_;
+  if (journal_) {
+    ++counter;
+    return journal_->Read(offset, data);
+  }
   size_t done = 0;
   while (done < data.size()) {
     ++counter;
@@ -87,8 +114,8 @@ std::shared_ptr<const FatDirectory> FatImageVolume::ReadSubdirectory(uint32_t fi
   auto cached = subdirectories_.find(firstCluster);
   if (cached != subdirectories_.end()) return cached->second;
   std::optional<FatDirectory> decoded = DecodeSubdirectory(firstCluster);
-  std::shared_ptr<const FatDirectory> dir;
-  if (decoded) dir = std::make_shared<const FatDirectory>(std::move(*decoded));
+  std::shared_ptr<FatDirectory> dir;
+  if (decoded) dir = std::make_shared<FatDirectory>(std::move(*decoded));
   const size_t entries = dir ? dir->entries.size() : 0;
   if (cachedEntries_ + entries > kMostCachedEntries) {
     subdirectories_.clear();
@@ -97,6 +124,18 @@ std::shared_ptr<const FatDirectory> FatImageVolume::ReadSubdirectory(uint32_t fi
   subdirectories_.emplace(firstCluster, dir);
   cachedEntries_ += entries;
   return dir;
+}
+
+std::shared_ptr<FatDirectory> FatImageVolume::CachedSubdirectory(uint32_t firstCluster) const {
+  auto cached = subdirectories_.find(firstCluster);
+  return cached == subdirectories_.end() ? nullptr : cached->second;
+}
+
+void FatImageVolume::ForgetSubdirectory(uint32_t firstCluster) const {
+  auto cached = subdirectories_.find(firstCluster);
+  if (cached == subdirectories_.end()) return;
+  cachedEntries_ -= cached->second ? std::min(cachedEntries_, cached->second->entries.size()) : 0;
+  subdirectories_.erase(cached);
 }
 
 std::optional<FatDirectory> FatImageVolume::DecodeSubdirectory(uint32_t firstCluster) const {

@@ -1,5 +1,9 @@
 // One version of a diskette image file, opened, with its boot sector, its FAT and its root
 // directory read once. Everything after that reads only directories and file data.
+//
+// A writable image has one volume for the whole run, read through its journal (image_journal.h):
+// the writer (fat_image_writer.h) changes its FAT, root directory and cached subdirectories as
+// it stages the sectors that hold them.
 #pragma once
 
 #include <sys/stat.h>
@@ -20,6 +24,8 @@
 #include "pc/dos/fat_image_medium_fat.h"
 
 namespace pc {
+
+class ImageJournal;
 
 // The host reads an image medium has made, by what they were for.
 struct ImageReadCounts {
@@ -43,12 +49,23 @@ struct ImageFileVersion {
 };
 ImageFileVersion VersionOf(const struct stat& info);
 
+// Where the volume lies in the image file and how it is reached.
+struct ImageVolumeOptions {
+  // A hard-disk image's partition (kFirstFatPartition for the whole volume or the first FAT
+  // partition); none for a diskette, whose volume starts the file and may be read in its size's
+  // standard format.
+  std::optional<int> partition;
+  // A writable image's journal, which every read goes through.
+  std::shared_ptr<ImageJournal> journal;
+};
+
 class FatImageVolume {
  public:
   using LoadResult = std::variant<std::shared_ptr<const FatImageVolume>, DiskArea>;
 
   // Opens the image and reads what every access needs; the area that failed when it cannot.
-  static LoadResult Load(const std::string& path, std::shared_ptr<ImageReadCounts> counts);
+  static LoadResult Load(const std::string& path, std::shared_ptr<ImageReadCounts> counts,
+                         const ImageVolumeOptions& options = {});
   ~FatImageVolume();
   FatImageVolume(const FatImageVolume&) = delete;
   FatImageVolume& operator=(const FatImageVolume&) = delete;
@@ -67,6 +84,27 @@ class FatImageVolume {
   // false when the chain is too short or the image ends inside it.
   bool ReadFileData(const ClusterChain& chain, uint64_t offset, std::span<uint8_t> data) const;
 
+  // Where the volume starts in the image file, and where its last sector ends.
+  uint64_t volumeOffset() const { return volumeOffset_; }
+  uint64_t volumeEnd() const {
+    return volumeOffset_ + uint64_t(geometry_.totalSectors) * geometry_.bytesPerSector;
+  }
+  // Whether the volume may be written: its journal is there, its boot sector describes it and
+  // the image holds all of it. Otherwise every write is a disk DOS cannot write.
+  bool writable() const { return writable_; }
+  const std::shared_ptr<ImageJournal>& journal() const { return journal_; }
+  // Exactly data.size() bytes at offset of the volume, or false.
+  bool ReadVolume(uint64_t offset, std::span<uint8_t> data) const {
+    return ReadImage(offset, data, counts_->directory);
+  }
+
+  // For the writer of a writable volume: what it changes as it stages the sectors behind them.
+  FatTable& mutableFat() { return *fat_; }
+  FatDirectory& mutableRoot() { return root_; }
+  // The cached subdirectory of that first cluster, to change in place; null when none is cached.
+  std::shared_ptr<FatDirectory> CachedSubdirectory(uint32_t firstCluster) const;
+  void ForgetSubdirectory(uint32_t firstCluster) const;
+
  private:
   FatImageVolume(int fd, std::shared_ptr<ImageReadCounts> counts);
   // Exactly data.size() bytes at offset of the image file, or false.
@@ -75,13 +113,16 @@ class FatImageVolume {
 
   int fd_;
   std::shared_ptr<ImageReadCounts> counts_;
+  uint64_t volumeOffset_ = 0;
+  std::shared_ptr<ImageJournal> journal_;
+  bool writable_ = false;
   ImageFileVersion version_;
   FatGeometry geometry_;
   std::optional<FatTable> fat_;
   FatDirectory root_;
   // Subdirectories read so far, by first cluster, and their entries in all: a damaged image can
   // make thousands of directories of thousands of entries, so the cache starts again when full.
-  mutable std::map<uint32_t, std::shared_ptr<const FatDirectory>> subdirectories_;
+  mutable std::map<uint32_t, std::shared_ptr<FatDirectory>> subdirectories_;
   mutable size_t cachedEntries_ = 0;
 };
 

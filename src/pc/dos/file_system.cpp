@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "pc/dos/fat_image_medium.h"
 #include "pc/dos/host_directory_medium.h"
+#include "pc/dos/image_journal.h"
 #include "pc/dos/kernel.h"
 #include "pc/machine.h"
 
@@ -118,6 +120,17 @@ std::vector<DriveCommit> DosFileSystem::CommitChanges() {
       commits.push_back(DriveCommit{d->letter(), root->path(), root->Commit()});
     }
   }
+  std::vector<const ImageJournal*> images;
+  for (const auto& d : drives_) {
+    for (int i = 0; d && i < d->mediaCount(); ++i) {
+      auto* image = dynamic_cast<const FatImageMedium*>(&d->mediumAt(i));
+      if (!image || !image->writable()) continue;
+      const std::shared_ptr<ImageJournal>& journal = image->journal();
+      if (std::find(images.begin(), images.end(), journal.get()) != images.end()) continue;
+      images.push_back(journal.get());
+      commits.push_back(DriveCommit{d->letter(), journal->path(), journal->Commit()});
+    }
+  }
   return commits;
 }
 
@@ -129,6 +142,9 @@ void DosFileSystem::DropChanges() {
       if (auto* host = dynamic_cast<const HostDirectoryMedium*>(&d->mediumAt(i));
           host && !host->writeProtected())
         host->hostRoot()->Drop();
+      else if (auto* image = dynamic_cast<const FatImageMedium*>(&d->mediumAt(i));
+               image && image->writable())
+        image->journal()->Drop();
 }
 
 int DosFileSystem::InsertedMedium(char letter) const {
@@ -157,7 +173,12 @@ std::optional<MediumInfo> DosFileSystem::DescribeMedium(char letter, int index) 
   Drive* d = DriveOf(letter);
   if (!d || index < 0 || index >= d->mediaCount()) return std::nullopt;
   const Medium& m = d->mediumAt(index);
-  return MediumInfo{m.label(), m.description()};
+  MediumInfo info{m.label(), m.description(), ""};
+  if (auto* image = dynamic_cast<const FatImageMedium*>(&m)) {
+    if (image->writable()) info.note = "writable";
+    if (image->readOnlyFile()) info.note = "read-only file";
+  }
+  return info;
 }
 
 Medium* DosFileSystem::MediumIn(char letter) {

@@ -41,6 +41,9 @@ struct DiskFree {
 struct MediumInfo {
   std::string label;
   std::string hostName;
+  // What the user should know of an image: "writable", or "read-only file" for one given as
+  // writable that the host does not let this run write; empty otherwise.
+  std::string note;
 };
 
 // How the changes to one writable host directory were committed.

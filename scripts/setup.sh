@@ -3,7 +3,8 @@
 # As root it installs what is missing; otherwise it names what is missing and stops.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libncurses-dev libcli11-dev tmux dosfstools mtools fdisk strace dialog)
+packages=(cmake ninja-build g++ libgtest-dev libncurses-dev libcli11-dev tmux dosfstools mtools fdisk
+  strace dialog dpkg-dev lintian man-db groff-base bash-completion)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

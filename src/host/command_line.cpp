@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "host/build_commit.h"
 #include "host/exit_status.h"
 #include "host/option_values.h"
 #include "host/program_identity.h"
@@ -297,6 +298,12 @@ HostOptions Build(const RawOptions& raw, const std::optional<std::string>& hostV
   return options;
 }
 
+std::string VersionText() {
+  std::string text = std::string(kProgramName) + " " + INSTMENU_VERSION;
+  if (*kBuildCommit) text += std::string(" (commit ") + kBuildCommit + ")";
+  return text;
+}
+
 ParsedCommandLine UsageFailure(const std::string& message) {
   ParsedCommandLine result;
   result.exitStatus = kExitUsage;
@@ -351,7 +358,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
       ->type_name("bell|off");
   app.add_option("program-arguments", raw.arguments, "the program's arguments, after --")
       ->type_name("ARG");
-  app.set_version_flag("--version", std::string(kProgramName) + " " + INSTMENU_VERSION);
+  app.set_version_flag("--version", VersionText());
 
   try {
     app.parse(argc, argv);

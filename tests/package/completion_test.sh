@@ -60,8 +60,8 @@ expect 'instmenu -A +ZOLT2=di' -- disk1/ disk2/
 expect 'instmenu -A +' -- '+my dir/' +B.IMA +a.img +disk1/ +disk2/
 expect 'instmenu -A my\ d' 'my\ d' -- 'my dir/'
 expect 'instmenu --drive-a disk1 -B disk2 --drive-b +d' -- +disk1/ +disk2/
-# Fixed disks: directories only.
-expect 'instmenu -A disk1 -C ' -- 'my dir/' disk1/ disk2/
+# Fixed disks: directories and hard-disk images.
+expect 'instmenu -A disk1 -C ' -- B.IMA a.img 'my dir/' disk1/ disk2/
 expect 'instmenu --drive-c d' -- disk1/ disk2/
 expect 'instmenu --drive e' -- E=
 expect 'instmenu --drive E=d' -- disk1/ disk2/

@@ -279,12 +279,12 @@ DosResult<std::string> DosFileSystem::TrueName(std::string_view text) {
       }
     }
     // The outermost drive whose DOS names lead to that directory names it, the first letter
-    // among equals; one reached through a link inside a drive is named by its own path there.
+    // among equals. The other drives are only looked at, as their last call left them: only
+    // drives inside others have their disks read.
     std::optional<size_t> bestRoot;
     for (uint8_t other = 0; other < kDriveLetters; ++other) {
       HostDirectoryMedium* outer = HostMediumIn(DriveAt(other));
       if (!outer) continue;
-      outer->BeginCall();
       const size_t size = outer->root().size();
       if (bestRoot && size >= *bestRoot) continue;
       std::optional<DosPath> down = NamesDownTo(outer->root(), hostDirectory);

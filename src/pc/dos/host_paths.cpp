@@ -85,7 +85,7 @@ HostFd OpenDirectoryBeneath(int dir, const HostPath& path) {
   return current;
 }
 
-HostFd OpenRegularFileIn(int dir, const std::string& name, bool write) {
+HostFd OpenRegularFileIn(int dir, const std::string& name, bool write, struct stat* opened) {
   // O_NONBLOCK: a pipe put in the file's place must not stop the machine. On a regular file it
   // changes nothing, so it stays.
   HostFd fd(openat(dir, name.c_str(),
@@ -97,6 +97,7 @@ HostFd OpenRegularFileIn(int dir, const std::string& name, bool write) {
     errno = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
     return HostFd();
   }
+  if (opened) *opened = info;
   return fd;
 }
 

@@ -52,7 +52,8 @@ HostFd OpenDirectoryBeneath(int dir, const HostPath& path);
 // A regular file named name in directory dir, opened without following a link and without
 // blocking on a pipe swapped in for it; EACCES-like errors in errno, EISDIR / ENXIO when the
 // entry is no regular file.
-HostFd OpenRegularFileIn(int dir, const std::string& name, bool write);
+HostFd OpenRegularFileIn(int dir, const std::string& name, bool write,
+                         struct stat* opened = nullptr);
 
 // lstat of name in dir.
 bool StatIn(int dir, const std::string& name, struct stat& info);

@@ -123,6 +123,7 @@ void FileContent::Release() {
 }
 
 void FileContent::Forget() {
+  opened_.reset();
   ahead_.reset();
   aheadSize_ = 0;
   gathered_.clear();
@@ -132,6 +133,7 @@ void FileContent::Forget() {
 bool FileContent::MakeOwn() {
   if (own) return true;
   Forget();
+  opened_.reset();
   std::string name;
   HostFd copy = stage->NewFile(name);
   if (!copy.valid()) return false;
@@ -210,6 +212,7 @@ ssize_t FileContent::WriteHost(uint64_t offset, const uint8_t* data, size_t size
 
 ssize_t FileContent::Read(uint64_t offset, uint8_t* data, size_t size, uint64_t& hostCalls) {
   if (!Flush()) return -1;
+  opened_.reset();
   const bool throughFile = offset == readEnd_ && readWhole_;
   readEnd_ = offset + size;
   if (aheadSize_ > 0 && offset >= aheadAt_ && offset - aheadAt_ <= aheadSize_ &&
@@ -243,6 +246,7 @@ ssize_t FileContent::Read(uint64_t offset, uint8_t* data, size_t size, uint64_t&
 ssize_t FileContent::Write(uint64_t offset, const uint8_t* data, size_t size,
                            uint64_t& hostCalls) {
   aheadSize_ = 0;
+  opened_.reset();
   readEnd_ = UINT64_MAX;
   const bool followsOn = offset == writeEnd_;
   writeEnd_ = offset + size;
@@ -287,6 +291,10 @@ bool FileContent::Resize(uint64_t size) {
 }
 
 bool FileContent::Stat(struct stat& info) {
+  if (opened_) {
+    info = *opened_;
+    return true;
+  }
   const int fd = Fd();
   if (fd < 0 || fstat(fd, &info) != 0) return false;
   if (!gathered_.empty())
@@ -349,8 +357,7 @@ DosStatus StagedFile::Resize(uint64_t size) {
 DosResult<DosDateTime> StagedFile::Stamp() {
   // Writes still gathered have not yet given the file its time.
   struct stat info;
-  if (!content_->Flush() || content_->Fd() < 0 || fstat(content_->Fd(), &info) != 0)
-    return DosErrorOf(errno, DosError::ReadFault);
+  if (!content_->Flush() || !content_->Stat(info)) return DosErrorOf(errno, DosError::ReadFault);
   return ToDosDateTime(info.st_mtime);
 }
 
@@ -359,6 +366,7 @@ DosStatus StagedFile::SetStamp(DosDateTime stamp) {
   // Called outside any DOS call too (when a handle closes): a failing disk is an error here.
   if (!content_->MakeOwn() || !content_->Flush()) return DosErrorOf(errno, DosError::WriteFault);
   timespec times[2] = {{0, UTIME_OMIT}, {FromDosDateTime(stamp), 0}};
+  content_->Touched();
   if (futimens(content_->Fd(), times) != 0) return DosErrorOf(errno, DosError::WriteFault);
   return {};
 }

@@ -98,8 +98,14 @@ struct FileContent {
   // Puts what was gathered on the host; false with errno set (and kept in failure) when the host
   // fails.
   bool Flush();
-  // fstat of the file, what is gathered counted in.
+  // fstat of the file, what is gathered counted in. Until the first read, the file as it was
+  // opened answers: DOS keeps a file's size and time with the open file, and a check of both
+  // against the host after the reads still sees the host's.
   bool Stat(struct stat& info);
+  // What fstat said as the file was opened.
+  void Opened(const struct stat& info) { opened_ = info; }
+  // The file's mode or times changed: what it was opened with no longer answers.
+  void Touched() { opened_.reset(); }
   // Cuts or extends the file; false with errno set.
   bool Resize(uint64_t size);
 
@@ -132,6 +138,7 @@ struct FileContent {
 
   HostFd fd_;
   int handles_ = 0;
+  std::optional<struct stat> opened_;
   std::unique_ptr<uint8_t[]> ahead_;
   size_t aheadSize_ = 0;
   uint64_t aheadAt_ = 0;

@@ -299,9 +299,11 @@ DosResult<std::shared_ptr<FileContent>> StagedView::ContentOf(const Cursor& dir,
       parent = other.get();
     }
     if (parent < 0) return HostError(DosError::PathNotFound, DiskArea::Directory, false);
-    HostFd file = OpenRegularFileIn(parent, child.host->back(), false);
+    struct stat opened;
+    HostFd file = OpenRegularFileIn(parent, child.host->back(), false, &opened);
     if (!file.valid()) return HostError(DosError::AccessDenied, DiskArea::Directory, false);
     content = NewContent(std::move(file), Reopener(*child.host));
+    content->Opened(opened);
     if (unnamed_.size() >= 2 * unnamedPruned_ + 16) {
       std::erase_if(unnamed_, [](const auto& kept) { return kept.second.expired(); });
       unnamedPruned_ = unnamed_.size();
@@ -623,6 +625,7 @@ DosStatus StagedView::SetReadOnly(const DosPath& path, bool readOnly) {
   mode = readOnly ? (mode & ~kAllWriteBits) : (mode | S_IWUSR);
   if (fchmod(file.Fd(), mode) != 0)
     return HostError(DosError::AccessDenied, DiskArea::Directory, true);
+  file.Touched();
   file.Idle();
   return {};
 }

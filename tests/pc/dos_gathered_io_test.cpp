@@ -141,6 +141,26 @@ TEST(GatheredIo, WhatIsGatheredIsSeenAsIfItWereOnTheHost) {
   }
 }
 
+TEST(GatheredIo, AFileReadToItsEndAsksTheHostOnceAndStillSeesWhatIsAddedLater) {
+  TempDir c;
+  const std::string bytes = Pattern(100, 3);
+  c.Write("F.DAT", bytes);
+  Dos dos(FixedDiskMachine(c));
+  uint16_t reader = dos.Open("F.DAT", 0);
+  const uint64_t before = DataCalls(dos);
+  EXPECT_TRUE(dos.Read(reader, 4096) == bytes);
+  EXPECT_EQ(dos.Read(reader, 3996), "");
+  EXPECT_EQ(dos.Read(reader, 4096), "");
+  EXPECT_EQ(DataCalls(dos) - before, 1u);
+
+  uint16_t writer = dos.Open("F.DAT", 2);
+  dos.Seek(writer, 0, 2);
+  dos.Write(writer, "MORE");
+  dos.Close(writer);
+  EXPECT_EQ(dos.Read(reader, 4096), "MORE");
+  dos.Close(reader);
+}
+
 TEST(GatheredIo, ADateAndTimeSetAfterGatheredWritesStays) {
   TempDir c;
   Dos dos(FixedDiskMachine(c));

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "pc/dos/commit_sync.h"
 #include "pc/dos/host_root.h"
 
 namespace pc {
@@ -293,10 +294,32 @@ bool ApplyAll(int root, int stage, const std::vector<CommitOp>& ops, bool keepDi
   return true;
 }
 
-bool Sync(int fd, std::string& failure, const char* what) {
-  if (syncfs(fd) == 0) return true;
-  failure = std::string("cannot sync ") + what + ": " + std::strerror(errno);
-  return false;
+bool IsStagedFileName(const std::string& name) {
+  return name.size() > 1 && name[0] == 'f' &&
+         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What a phase's operations changed: the directories they took entries from and put them in.
+bool SyncPhase(int root, int stage, const std::vector<CommitOp>& ops, std::string& failure) {
+  CommitSync changed(root, stage);
+  for (const CommitOp& op : ops) {
+    changed.DirectoryOf(op.path.inStage, op.path.path);
+    if (!op.target.path.empty()) changed.DirectoryOf(op.target.inStage, op.target.path);
+  }
+  return changed.Sync(failure, "the drive");
+}
+
+// The staged files the plan puts in place and the record, with the entries that name them.
+bool SyncStaged(int root, int stage, const CommitPlan& plan, std::string& failure) {
+  CommitSync staged(root, stage);
+  for (const CommitOp& op : plan.second)
+    if (op.kind == CommitOp::Kind::PlaceFile && op.path.inStage && op.path.path.size() == 1 &&
+        IsStagedFileName(op.path.path.back()))
+      staged.File(true, op.path.path);
+  staged.File(true, {kUnfinishedRecord});
+  staged.Directory(true, {});
+  staged.Directory(false, {});
+  return staged.Sync(failure, "the drive");
 }
 
 // Writes the record under a name recovery does not take for one; the sync that follows makes it
@@ -344,11 +367,13 @@ bool ReadRecord(int stage, const char* name, std::string& text) {
 
 // The second phase, once the first is marked done.
 bool FinishCommit(int root, int stage, const CommitPlan& plan, std::string& failure) {
-  return ApplyAll(root, stage, plan.second, true, failure) && Sync(root, failure, "the drive");
+  return ApplyAll(root, stage, plan.second, true, failure) &&
+         SyncPhase(root, stage, plan.second, failure);
 }
 
 bool StartCommit(int root, int stage, const CommitPlan& plan, std::string& failure) {
-  if (!ApplyAll(root, stage, plan.first, false, failure) || !Sync(root, failure, "the drive"))
+  if (!ApplyAll(root, stage, plan.first, false, failure) ||
+      !SyncPhase(root, stage, plan.first, failure))
     return false;
   if (renameat(stage, kFirstPhaseRecord, stage, kSecondPhaseRecord) == 0 && fsync(stage) == 0)
     return true;
@@ -356,10 +381,6 @@ bool StartCommit(int root, int stage, const CommitPlan& plan, std::string& failu
   return false;
 }
 
-bool IsStagedFileName(const std::string& name) {
-  return name.size() > 1 && name[0] == 'f' &&
-         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 }  // namespace
 
@@ -449,7 +470,7 @@ CommitOutcome CarryOut(int root, Stage& stage, const CommitPlan& plan) {
     // The staged data, the stage's entries and the record are on the disk before the record has
     // the name that says to use them.
     if (!WriteRecord(stageFd, plan, outcome.failure)) return fail(false);
-    if (!Sync(root, outcome.failure, "the drive")) {
+    if (!SyncStaged(root, stageFd, plan, outcome.failure)) {
       unlinkat(stageFd, kUnfinishedRecord, 0);
       return fail(false);
     }

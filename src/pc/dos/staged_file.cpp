@@ -127,7 +127,7 @@ void FileContent::Forget() {
   ahead_.reset();
   aheadSize_ = 0;
   gathered_.clear();
-  readEnd_ = writeEnd_ = UINT64_MAX;
+  readEnd_ = writeEnd_ = knownEnd_ = openedEnd_ = UINT64_MAX;
 }
 
 bool FileContent::MakeOwn() {
@@ -185,6 +185,8 @@ ssize_t FileContent::ReadHost(uint64_t offset, uint8_t* data, size_t size, uint6
     }
     if (n == 0) break;
     done += size_t(n);
+    // A transfer short of the size the file was opened with is no end yet; one that reaches it is.
+    if (offset + done >= openedEnd_) break;
   }
   return ssize_t(done);
 }
@@ -213,6 +215,8 @@ ssize_t FileContent::WriteHost(uint64_t offset, const uint8_t* data, size_t size
 ssize_t FileContent::Read(uint64_t offset, uint8_t* data, size_t size, uint64_t& hostCalls) {
   if (!Flush()) return -1;
   opened_.reset();
+  // A program reads on until a read comes back empty: the end a short read met answers that.
+  if (offset >= knownEnd_) return 0;
   const bool throughFile = offset == readEnd_ && readWhole_;
   readEnd_ = offset + size;
   if (aheadSize_ > 0 && offset >= aheadAt_ && offset - aheadAt_ <= aheadSize_ &&
@@ -228,6 +232,7 @@ ssize_t FileContent::Read(uint64_t offset, uint8_t* data, size_t size, uint64_t&
     aheadSize_ = 0;
     const ssize_t n = ReadHost(offset, data, size, hostCalls);
     readWhole_ = n == ssize_t(size);
+    if (n >= 0 && !readWhole_) knownEnd_ = offset + uint64_t(n);
     return n;
   }
   // Not zeroed first: the read fills what counts.
@@ -237,6 +242,7 @@ ssize_t FileContent::Read(uint64_t offset, uint8_t* data, size_t size, uint64_t&
   if (n < 0) return -1;
   aheadSize_ = size_t(n);
   aheadAt_ = offset;
+  if (aheadSize_ < kWindow) knownEnd_ = offset + aheadSize_;
   const size_t count = std::min(size, size_t(n));
   std::memcpy(data, ahead_.get(), count);
   readWhole_ = count == size;
@@ -246,6 +252,7 @@ ssize_t FileContent::Read(uint64_t offset, uint8_t* data, size_t size, uint64_t&
 ssize_t FileContent::Write(uint64_t offset, const uint8_t* data, size_t size,
                            uint64_t& hostCalls) {
   aheadSize_ = 0;
+  knownEnd_ = openedEnd_ = UINT64_MAX;
   opened_.reset();
   readEnd_ = UINT64_MAX;
   const bool followsOn = offset == writeEnd_;

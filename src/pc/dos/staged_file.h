@@ -103,7 +103,11 @@ struct FileContent {
   // against the host after the reads still sees the host's.
   bool Stat(struct stat& info);
   // What fstat said as the file was opened.
-  void Opened(const struct stat& info) { opened_ = info; }
+  void Opened(const struct stat& info) {
+    opened_ = info;
+    // A size of 0 may be a file the host cannot size (a kernel's own files say so).
+    if (info.st_size > 0) openedEnd_ = uint64_t(info.st_size);
+  }
   // The file's mode or times changed: what it was opened with no longer answers.
   void Touched() { opened_.reset(); }
   // Cuts or extends the file; false with errno set.
@@ -146,6 +150,11 @@ struct FileContent {
   // whole one is a file being read through.
   uint64_t readEnd_ = UINT64_MAX;
   bool readWhole_ = false;
+  // Where a short read found the file to end; no read past it goes to the host until the file
+  // changes.
+  uint64_t knownEnd_ = UINT64_MAX;
+  // The size the file was opened with, until the run changes it.
+  uint64_t openedEnd_ = UINT64_MAX;
   std::vector<uint8_t> gathered_;
   uint64_t gatheredAt_ = 0;
   uint64_t writeEnd_ = UINT64_MAX;

@@ -42,11 +42,13 @@ DosResult<uint16_t> DosFileSystem::Open(std::string_view text, uint8_t mode) {
     Medium& m = *t->medium;
     if (t->path.empty()) return DosError::AccessDenied;
     if (IsDeviceName(t->path.back())) return OpenDevice(t->path.back(), m, t->path);
-    DosResult<MediumEntry> entry = m.Stat(t->path);
-    if (!entry.ok()) return entry.error();
-    if (entry->directory) return DosError::AccessDenied;
-    if (access != Access::Read && (AttributesOf(&m, t->path, *entry) & kAttrReadOnly))
-      return DosError::AccessDenied;
+    // Only a write needs the entry's attributes; the open itself refuses what is no file.
+    if (access != Access::Read) {
+      DosResult<MediumEntry> entry = m.Stat(t->path);
+      if (!entry.ok()) return entry.error();
+      if (entry->directory || (AttributesOf(&m, t->path, *entry) & kAttrReadOnly))
+        return DosError::AccessDenied;
+    }
     DosResult<std::unique_ptr<MediumFile>> file = m.Open(t->path, access != Access::Read);
     if (!file.ok()) return file.error();
     auto open = std::make_unique<OpenFile>();

@@ -103,6 +103,7 @@ class Medium {
   // FileNotFound when only the last name is missing, PathNotFound when a directory on the way is.
   virtual DosResult<MediumEntry> Stat(const DosPath& path) = 0;
 
+  // Fails as Stat does where there is no entry, and with AccessDenied on a directory.
   virtual DosResult<std::unique_ptr<MediumFile>> Open(const DosPath& path, bool write) = 0;
   // A new empty file, or the existing file of that name emptied.
   virtual DosResult<std::unique_ptr<MediumFile>> Create(const DosPath& path) = 0;

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -65,10 +66,11 @@ bool ReadsToItsEnd(const char* path) {
   const int handle = crt::Open(path, crt::kO_RDONLY | crt::kO_BINARY);
   if (handle >= 0) {
     const int32_t size = FileLength(handle);
-    std::vector<char> piece(kCopyPieceBytes);
+    // Only read into, so never cleared first.
+    const std::unique_ptr<char[]> piece(new char[kCopyPieceBytes]);
     int64_t total = 0;
     int got = 0;
-    while ((got = crt::Read(handle, piece.data(), kCopyPieceBytes)) > 0) total += got;
+    while ((got = crt::Read(handle, piece.get(), kCopyPieceBytes)) > 0) total += got;
     crt::Close(handle);
     whole = got == 0 && size >= 0 && total == size;
   }

@@ -65,6 +65,8 @@ struct StagedView::Cursor {
   int fd = -1;
   HostFd owned;
   struct stat info {};
+  // The root's info is asked of the host only when a lookup needs it (DirInfo).
+  bool infoPending = false;
   // Its host listing once Positions read it.
   const HostListings::Listing* listing = nullptr;
 };
@@ -174,14 +176,30 @@ StagedView::Cursor StagedView::RootCursor() {
   root.node = tree_.get();
   root.host = HostPath{};
   if (root_.fd() < 0) return root;
-  if (!rootInfo_) {
-    struct stat info;
-    if (fstat(root_.fd(), &info) != 0) return root;
-    rootInfo_ = info;
-  }
   root.fd = root_.fd();
-  root.info = *rootInfo_;
+  root.info.st_dev = root_.device();
+  root.info.st_ino = root_.inode();
+  root.infoPending = true;
   return root;
+}
+
+const struct stat* StagedView::DirInfo(Cursor& dir) {
+  if (dir.infoPending) {
+    // Once a call: a path through the run's own directories never needs it.
+    if (!rootInfo_) {
+      struct stat info;
+      if (fstat(root_.fd(), &info) != 0) return nullptr;
+      rootInfo_ = info;
+    }
+    dir.info = *rootInfo_;
+    dir.infoPending = false;
+  }
+  return &dir.info;
+}
+
+const HostListings::Listing* StagedView::ListingOf(Cursor& dir) {
+  const struct stat* info = DirInfo(dir);
+  return info ? root_.listings().Of(dir.fd, *info) : nullptr;
 }
 
 DosResult<StagedView::Cursor> StagedView::Walk(const DosPath& path, bool materialize) {
@@ -208,7 +226,7 @@ std::optional<StagedView::Child> StagedView::StepInto(Cursor& dir, const std::st
     }
   }
   if (!dir.host || dir.fd < 0) return std::nullopt;
-  const HostListings::Listing* listing = root_.listings().Of(dir.fd, dir.info);
+  const HostListings::Listing* listing = ListingOf(dir);
   if (!listing) {
     if (IsDiskFailure(errno)) throw HostDiskFailure{DiskArea::Directory, false};
     return std::nullopt;
@@ -323,7 +341,7 @@ bool StagedView::OnStageDevice(const Cursor& dir) const {
   return dir.fd < 0 || dir.info.st_dev == root_.device();
 }
 
-DosResult<StagedView::Placement> StagedView::PlacementFor(const Cursor& dir,
+DosResult<StagedView::Placement> StagedView::PlacementFor(Cursor& dir,
                                                            const std::string& dosName,
                                                            bool directory, bool hasOrigin) {
   if (!OnStageDevice(dir)) return DosError::AccessDenied;
@@ -337,7 +355,7 @@ DosResult<StagedView::Placement> StagedView::PlacementFor(const Cursor& dir,
     // An entry DOS cannot see (a link, a device) may stand under the new name: it is never
     // replaced. What stands there and the commit takes away first is no obstacle. The new name
     // is a DOS name, so whatever has it is in the listing.
-    const HostListings::Listing* listing = root_.listings().Of(dir.fd, dir.info);
+    const HostListings::Listing* listing = ListingOf(dir);
     struct stat info;
     const bool taken = listing ? HostListings::Names(*listing, dosName)
                                : StatIn(dir.fd, dosName, info);
@@ -379,7 +397,7 @@ void StagedView::Drop(ViewNode& dir, const std::string& dosName) {
 size_t StagedView::Positions(Cursor& dir) {
   dir.listing = nullptr;
   if (dir.host && dir.fd >= 0) {
-    dir.listing = root_.listings().Of(dir.fd, dir.info);
+    dir.listing = ListingOf(dir);
     if (!dir.listing && IsDiskFailure(errno)) throw HostDiskFailure{DiskArea::Directory, false};
   }
   if (!dir.node) return dir.listing ? dir.listing->inOrder.size() : 0;
@@ -435,8 +453,9 @@ std::optional<StagedView::Child> StagedView::EntryAt(Cursor& dir, size_t positio
 DosResult<MediumEntry> StagedView::Stat(const DosPath& path) {
   if (path.empty()) {
     Cursor root = RootCursor();
-    if (root.fd < 0) return DosError::PathNotFound;
-    return ToMediumEntry("", root.info);
+    const struct stat* info = root.fd < 0 ? nullptr : DirInfo(root);
+    if (!info) return DosError::PathNotFound;
+    return ToMediumEntry("", *info);
   }
   DosResult<Cursor> dir = Walk(ParentOf(path), false);
   if (!dir.ok()) return dir.error();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "pc/dos/critical_error.h"
+#include "pc/dos/host_listing.h"
 #include "pc/dos/host_paths.h"
 #include "pc/dos/medium.h"
 #include "pc/dos/staged_file.h"
@@ -135,6 +136,10 @@ class StagedView {
   };
 
   Cursor RootCursor();
+  // What fstat says of a directory; nullptr with errno set when it cannot say.
+  const struct stat* DirInfo(Cursor& dir);
+  // Its host listing, read again unless the one kept is current; nullptr with errno set.
+  const HostListings::Listing* ListingOf(Cursor& dir);
   // The directory path leads to; materialize gives every directory on the way a node.
   DosResult<Cursor> Walk(const DosPath& path, bool materialize);
   // The entry dosName of dir; none when dir has none.
@@ -146,7 +151,7 @@ class StagedView {
   DosResult<std::shared_ptr<FileContent>> ContentOf(const Cursor& dir, const Child& child);
   bool OnStageDevice(const Cursor& dir) const;
   // Where a new entry dosName of dir goes, or the error that stops it.
-  DosResult<Placement> PlacementFor(const Cursor& dir, const std::string& dosName, bool directory,
+  DosResult<Placement> PlacementFor(Cursor& dir, const std::string& dosName, bool directory,
                                     bool hasOrigin);
   void Place(ViewNode& dir, const std::string& dosName, const Placement& placement,
              std::unique_ptr<ViewNode> node);

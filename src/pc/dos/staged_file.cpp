@@ -306,6 +306,8 @@ bool FileContent::Stat(struct stat& info) {
   if (fd < 0 || fstat(fd, &info) != 0) return false;
   if (!gathered_.empty())
     info.st_size = std::max<off_t>(info.st_size, off_t(gatheredAt_ + gathered_.size()));
+  else
+    opened_ = info;
   return true;
 }
 

@@ -99,8 +99,9 @@ struct FileContent {
   // fails.
   bool Flush();
   // fstat of the file, what is gathered counted in. Until the first read, the file as it was
-  // opened answers: DOS keeps a file's size and time with the open file, and a check of both
-  // against the host after the reads still sees the host's.
+  // opened answers, and after a read or write the host's first answer answers until the next:
+  // DOS keeps a file's size and time with the open file, and a check of both against the host
+  // after the reads still sees the host's.
   bool Stat(struct stat& info);
   // What fstat said as the file was opened.
   void Opened(const struct stat& info) {

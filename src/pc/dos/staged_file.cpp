@@ -160,13 +160,19 @@ bool FileContent::MakeOwn() {
 
 bool FileContent::Empty() {
   Forget();
-  if (own) return Fd() >= 0 && ftruncate(Fd(), 0) == 0;
+  ownSize_.reset();
+  if (own) {
+    if (Fd() < 0 || ftruncate(Fd(), 0) != 0) return false;
+    ownSize_ = 0;
+    return true;
+  }
   std::string name;
   HostFd empty = stage->NewFile(name);
   if (!empty.valid()) return false;
   fd_ = std::move(empty);
   own = true;
   stageName = std::move(name);
+  ownSize_ = 0;
   return true;
 }
 
@@ -249,6 +255,14 @@ ssize_t FileContent::Read(uint64_t offset, uint8_t* data, size_t size, uint64_t&
   return ssize_t(count);
 }
 
+ssize_t FileContent::WrittenOwn(uint64_t offset, ssize_t written) {
+  if (written < 0)
+    ownSize_.reset();
+  else if (ownSize_)
+    ownSize_ = std::max(*ownSize_, offset + uint64_t(written));
+  return written;
+}
+
 ssize_t FileContent::Write(uint64_t offset, const uint8_t* data, size_t size,
                            uint64_t& hostCalls) {
   aheadSize_ = 0;
@@ -265,11 +279,12 @@ ssize_t FileContent::Write(uint64_t offset, const uint8_t* data, size_t size,
     struct statvfs fs;
     if (!followsOn || size >= kWindow || !WithinFileSizeLimit(offset + kWindow) ||
         fstatvfs(Fd(), &fs) != 0 || uint64_t(fs.f_bavail) * fs.f_frsize < kGatherRoom)
-      return WriteHost(offset, data, size, hostCalls);
+      return WrittenOwn(offset, WriteHost(offset, data, size, hostCalls));
     gathered_.reserve(kWindow);
     gatheredAt_ = offset;
   }
   gathered_.insert(gathered_.end(), data, data + size);
+  if (ownSize_) ownSize_ = std::max(*ownSize_, offset + size);
   return ssize_t(size);
 }
 
@@ -285,6 +300,7 @@ bool FileContent::Flush() {
     failure = n < 0 ? errno : ENOSPC;
     errno = failure;
     gathered_.clear();
+    ownSize_.reset();
     return false;
   }
   gathered_.clear();
@@ -294,6 +310,7 @@ bool FileContent::Flush() {
 bool FileContent::Resize(uint64_t size) {
   if (!Flush() || Fd() < 0 || ftruncate(Fd(), off_t(size)) != 0) return false;
   Forget();
+  if (own) ownSize_ = size;
   return true;
 }
 
@@ -350,6 +367,7 @@ DosResult<uint32_t> StagedFile::WriteAt(uint64_t offset, std::span<const uint8_t
 }
 
 DosResult<uint64_t> StagedFile::Size() {
+  if (std::optional<uint64_t> size = content_->OwnSize()) return *size;
   struct stat info;
   if (!content_->Stat(info)) return DosErrorOf(errno, DosError::ReadFault);
   return uint64_t(info.st_size);

@@ -89,7 +89,11 @@ struct FileContent {
   void Committed() {
     own = false;
     stageName.clear();
+    ownSize_.reset();
   }
+  // The size of a file of the run's own, which only the run writes, without asking the host;
+  // none when it is not known.
+  std::optional<uint64_t> OwnSize() const { return ownSize_; }
 
   // Up to size bytes at offset, fewer at the end of the file; -1 with errno set.
   ssize_t Read(uint64_t offset, uint8_t* data, size_t size, uint64_t& hostCalls);
@@ -140,10 +144,13 @@ struct FileContent {
   ssize_t ReadHost(uint64_t offset, uint8_t* data, size_t size, uint64_t& hostCalls);
   ssize_t WriteHost(uint64_t offset, const uint8_t* data, size_t size, uint64_t& hostCalls);
   void Forget();
+  // A write of the run's own file went out: its size follows.
+  ssize_t WrittenOwn(uint64_t offset, ssize_t written);
 
   HostFd fd_;
   int handles_ = 0;
   std::optional<struct stat> opened_;
+  std::optional<uint64_t> ownSize_;
   std::unique_ptr<uint8_t[]> ahead_;
   size_t aheadSize_ = 0;
   uint64_t aheadAt_ = 0;

@@ -11,36 +11,50 @@
 namespace pc {
 
 namespace {
-Machine* current = nullptr;
 std::atomic<uint64_t> boots{0};
+// The innermost live binding; each links to the one made before it.
+CurrentMachineScope* innermost = nullptr;
 }  // namespace
 
+template <class Pick>
+void CurrentMachineScope::Unlink(Pick drop) {
+  for (CurrentMachineScope** link = &innermost; *link;)
+    if (drop(**link))
+      *link = (*link)->outer_;
+    else
+      link = &(*link)->outer_;
+}
+
+CurrentMachineScope::CurrentMachineScope(Machine& machine) : machine_(&machine), outer_(innermost) {
+  innermost = this;
+}
+
+CurrentMachineScope::~CurrentMachineScope() {
+  Unlink([this](const CurrentMachineScope& scope) { return &scope == this; });
+}
+
 Machine::Machine(const MachineConfig& config)
-    : config_(config), generation_(++boots), builtin_(256), previous_(current) {
-  current = this;
-  try {
-    InstallBios();
-    clock_ = std::make_unique<Clock>(memory_, config_.realTimeClock);
-    speaker_ = std::make_unique<Speaker>(*clock_);
-    AttachPorts(speaker_.get());
-    video_ = std::make_unique<Video>(*this);
-    SetBuiltinHandler(0x10, [this](Regs& r) { video_->HandleInt10(r); });
-    keyboard_ = std::make_unique<Keyboard>(*this);
-    SetBuiltinHandler(0x16, [this](Regs& r) { keyboard_->HandleInt16(r); });
-    dos_ = std::make_unique<DosKernel>(*this);
-    SetBuiltinHandler(0x21, [this](Regs& r) { dos_->Int21(r); });
-  } catch (...) {
-    // A machine that failed to boot must not stay the current one.
-    current = previous_;
-    throw;
-  }
+    : config_(config), generation_(++boots), builtin_(256) {
+  InstallBios();
+  clock_ = std::make_unique<Clock>(memory_, config_.realTimeClock);
+  speaker_ = std::make_unique<Speaker>(*clock_);
+  AttachPorts(speaker_.get());
+  video_ = std::make_unique<Video>(*this);
+  SetBuiltinHandler(0x10, [this](Regs& r) { video_->HandleInt10(r); });
+  keyboard_ = std::make_unique<Keyboard>(*this);
+  SetBuiltinHandler(0x16, [this](Regs& r) { keyboard_->HandleInt16(r); });
+  dos_ = std::make_unique<DosKernel>(*this);
+  SetBuiltinHandler(0x21, [this](Regs& r) { dos_->Int21(r); });
 }
 
 Machine::~Machine() {
-  if (current == this) current = previous_;
+  CurrentMachineScope::Unlink(
+      [this](const CurrentMachineScope& scope) { return scope.machine_ == this; });
 }
 
-Machine* Machine::Current() { return current; }
+Machine* Machine::Current() {
+  return innermost ? innermost->machine_ : nullptr;
+}
 
 void Machine::InstallBios() {
   for (int n = 0; n < 256; ++n) WriteVector(uint8_t(n), FarPtr{kBiosSegment, uint16_t(n)});

@@ -58,6 +58,28 @@ struct HostHooks {
 constexpr uint16_t kBiosSegment = 0xF000;
 constexpr uint16_t kCallbackSegment = 0xE000;
 
+class Machine;
+
+// Makes a machine the current one (Machine::Current) for as long as it lives. Bindings nest: the
+// one made last and still alive wins, whatever order they end in, and a machine's destruction
+// ends every binding of it, so the current machine is never one that is gone.
+class CurrentMachineScope {
+ public:
+  explicit CurrentMachineScope(Machine& machine);
+  ~CurrentMachineScope();
+  CurrentMachineScope(const CurrentMachineScope&) = delete;
+  CurrentMachineScope& operator=(const CurrentMachineScope&) = delete;
+
+ private:
+  friend class Machine;
+  // Takes out of the chain every binding `drop` picks, wherever it sits.
+  template <class Pick>
+  static void Unlink(Pick drop);
+
+  Machine* machine_;
+  CurrentMachineScope* outer_;
+};
+
 class Machine {
  public:
   explicit Machine(const MachineConfig& config);
@@ -65,7 +87,9 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The machine the program runs on: the one booted last and still alive.
+  // The machine the program runs on: the one the innermost live CurrentMachineScope binds. A
+  // machine binds itself as it boots, so without other scopes it is the one booted last and still
+  // alive.
   static Machine* Current();
   // Distinct for every machine ever booted in this process.
   uint64_t bootGeneration() const { return generation_; }
@@ -120,7 +144,8 @@ class Machine {
   std::unique_ptr<Video> video_;
   std::unique_ptr<Keyboard> keyboard_;
   std::unique_ptr<DosKernel> dos_;
-  Machine* previous_;
+  // The binding every machine makes as it boots; a boot that fails ends it as the members unwind.
+  CurrentMachineScope booted_{*this};
 };
 
 }  // namespace pc

@@ -7,16 +7,17 @@
 
 #include "crt/clock.h"
 #include "crt/error_numbers.h"
-#include "crt_machine.h"
 #include "pc/dos/errors.h"
+#include "support/test_machine.h"
 
 namespace crt {
 namespace {
 
-using test::CrtMachine;
+using testsupport::TestMachine;
 
 TEST(FileOps, NamesDirectoriesAndTheCurrentDirectory) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   m.disk.Write("README.TXT", "r");
 
   EXPECT_EQ(Access("C:\\README.TXT", kF_OK), 0);
@@ -52,8 +53,9 @@ TEST(FileOps, NamesDirectoriesAndTheCurrentDirectory) {
 }
 
 TEST(FileOps, CurrentDirectoryOfTheCurrentDrive) {
-  CrtMachine m;
-  m.Boot([](pc::MachineConfig& config) { config.startDrive = 'C'; });
+  TestMachine m;
+  m.config.startDrive = 'C';
+  m.Boot();
   ASSERT_EQ(MkDir("\\ZOLT40"), 0);
   ASSERT_EQ(ChDir("ZOLT40"), 0);
   char cwd[80];
@@ -61,7 +63,8 @@ TEST(FileOps, CurrentDirectoryOfTheCurrentDrive) {
 }
 
 TEST(Clock, DateAndTimeOfDayAreTheHostsLocalTime) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   const std::time_t before = std::time(nullptr);
   DosDate date;
   DosTime time;

@@ -9,13 +9,13 @@
 #include "crt/error_numbers.h"
 #include "crt/far_memory.h"
 #include "crt/file_ops.h"
-#include "crt_machine.h"
 #include "pc/dos/errors.h"
+#include "support/test_machine.h"
 
 namespace crt {
 namespace {
 
-using test::CrtMachine;
+using testsupport::TestMachine;
 
 std::string ReadHandle(int handle, unsigned piece) {
   std::string text;
@@ -25,7 +25,8 @@ std::string ReadHandle(int handle, unsigned piece) {
 }
 
 TEST(Handles, TextHandlesTranslateLineEndsBinaryHandlesDoNot) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   int h = Open("C:\\T.TXT", kO_WRONLY | kO_CREAT | kO_TRUNC);
   ASSERT_GE(h, 0);
   EXPECT_EQ(Write(h, "ab\ncd\n", 6), 6);
@@ -43,7 +44,8 @@ TEST(Handles, TextHandlesTranslateLineEndsBinaryHandlesDoNot) {
 }
 
 TEST(Handles, TextReadsStopInFrontOfCtrlZ) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   m.disk.Write("Z.TXT",
                "12\x1A"
                "34");
@@ -56,7 +58,8 @@ TEST(Handles, TextReadsStopInFrontOfCtrlZ) {
 }
 
 TEST(Handles, CreateFlagsAndPermissions) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   m.disk.Write("OLD.DAT", "old contents");
   int h = Open("C:\\OLD.DAT", kO_RDWR | kO_BINARY);
   EXPECT_EQ(Seek(h, 0, kSEEK_END), 12);
@@ -88,7 +91,8 @@ TEST(Handles, CreateFlagsAndPermissions) {
 }
 
 TEST(Handles, AppendWritesAtTheEnd) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   m.disk.Write("A.BIN", "123");
   const int h = Open("C:\\A.BIN", kO_RDWR | kO_APPEND | kO_BINARY);
   Seek(h, 0, kSEEK_SET);
@@ -98,7 +102,8 @@ TEST(Handles, AppendWritesAtTheEnd) {
 }
 
 TEST(Handles, DosErrorsMapToErrno) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   m.disk.Write("SUB/F.TXT", "x");
   m.diskette.Write("A.TXT", "x");
   const std::string tooLong = "C:\\" + std::string(130, 'x');
@@ -131,7 +136,8 @@ TEST(Handles, DosErrorsMapToErrno) {
 }
 
 TEST(Handles, RunningOutOfHandlesIsEmfile) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   m.disk.Write("F.TXT", "x");
   std::vector<int> handles;
   for (int h; (h = Open("C:\\F.TXT", kO_RDONLY)) >= 0 && handles.size() < 300;)
@@ -155,7 +161,9 @@ TEST(Handles, ErrnoTableOfTheDosCLibraries) {
 }
 
 TEST(Handles, ShortWritesOnAFullDisk) {
-  CrtMachine m(500, 100);
+  TestMachine m;
+  m.drive('C').capacity = 100;
+  m.Boot();
   const int h = Open("C:\\FULL.TXT", kO_WRONLY | kO_CREAT | kO_TRUNC);
   const std::string lines(60, '\n');  // 120 bytes on the disk
   EXPECT_EQ(Write(h, lines.data(), unsigned(lines.size())), 50);
@@ -168,7 +176,8 @@ TEST(Handles, ShortWritesOnAFullDisk) {
 }
 
 TEST(Handles, FarTransfersAndFileTimes) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   m.disk.Write("SRC.BIN", "far data");
   const int h = Open("C:\\SRC.BIN", kO_RDWR | kO_BINARY);
   const pc::FarPtr buffer{0x5000, 0};

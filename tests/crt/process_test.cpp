@@ -12,13 +12,13 @@
 #include "crt/module_state.h"
 #include "crt/program_data.h"
 #include "crt/streams.h"
-#include "crt_machine.h"
 #include "pc/dos/kernel.h"
+#include "support/test_machine.h"
 
 namespace crt {
 namespace {
 
-using test::CrtMachine;
+using testsupport::TestMachine;
 
 int ExitStatusOf(int status) {
   try {
@@ -30,7 +30,8 @@ int ExitStatusOf(int status) {
 }
 
 TEST(Exit, EndsThroughDosWithTheStatusAfterFlushingAndClosing) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   File* f = FOpen("C:\\OUT.TXT", "w");
   ASSERT_NE(f, nullptr);
   FPuts("buffered\n", f);
@@ -46,11 +47,10 @@ TEST(Exit, EndsThroughDosWithTheStatusAfterFlushingAndClosing) {
 }
 
 TEST(Environment, StringsProgramPathAndArguments) {
-  CrtMachine m;
-  m.Boot([](pc::MachineConfig& config) {
-    config.environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\;A:\\", "VSCREEN=slow"};
-    config.commandTail = " /test  \tERRS.LOG";
-  });
+  TestMachine m;
+  m.config.environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\;A:\\", "VSCREEN=slow"};
+  m.config.commandTail = " /test  \tERRS.LOG";
+  m.Boot();
   EXPECT_EQ(Environment(), (std::vector<std::string>{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\;A:\\",
                                                      "VSCREEN=slow"}));
   EXPECT_EQ(ProgramPath(), "A:\\INSTMENU.EXE");
@@ -59,7 +59,9 @@ TEST(Environment, StringsProgramPathAndArguments) {
 }
 
 TEST(Environment, DosTwoPassesNoProgramPath) {
-  CrtMachine m(211);
+  TestMachine m;
+  m.config.dosVersion = 211;
+  m.Boot();
   EXPECT_EQ(DosVersionNumber(), 211);
   EXPECT_EQ(ProgramPath(), "");
   EXPECT_EQ(Arguments(), std::vector<std::string>{""});
@@ -71,12 +73,14 @@ struct Counter {
 };
 
 TEST(ModuleState, EveryBootedMachineStartsFresh) {
-  auto first = std::make_unique<CrtMachine>();
+  auto first = std::make_unique<TestMachine>();
+  first->Boot();
   ModuleState<Counter>().value = 7;
   SetErrno(kEACCES);
   EXPECT_EQ(ModuleState<Counter>().value, 7);
 
-  CrtMachine second;
+  TestMachine second;
+  second.Boot();
   EXPECT_EQ(ModuleState<Counter>().value, 0);
   EXPECT_EQ(Errno(), 0);
   ModuleState<Counter>().value = 2;
@@ -84,7 +88,8 @@ TEST(ModuleState, EveryBootedMachineStartsFresh) {
 }
 
 TEST(ProgramData, LivesInTheProgramsOwnBlockSoDosMemoryCannotTakeIt) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   const uint16_t psp = m.machine->dos().pspSegment();
   const pc::FarPtr reserved = ReserveProgramData(43);
   const pc::FarPtr more = ReserveProgramData(44);
@@ -113,7 +118,8 @@ TEST(ProgramData, LivesInTheProgramsOwnBlockSoDosMemoryCannotTakeIt) {
 }
 
 TEST(Interrupts, HandlersRunFromVectorsAndDosTwoHandlersReturnToTheProgram) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   int calls = 0;
   const pc::FarPtr handler = MakeInterruptHandler([&](pc::Regs& regs) {
     ++calls;

@@ -6,12 +6,12 @@
 
 #include "crt/error_numbers.h"
 #include "crt/handles.h"
-#include "crt_machine.h"
+#include "support/test_machine.h"
 
 namespace crt {
 namespace {
 
-using test::CrtMachine;
+using testsupport::TestMachine;
 
 std::string ReadAll(File* f) {
   std::string text;
@@ -20,7 +20,8 @@ std::string ReadAll(File* f) {
 }
 
 TEST(Streams, TextModeWritesCrLfAndReadsItBackAsNewlines) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   File* out = FOpen("C:\\NOTES.TXT", "w");
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(FPuts("one\ntwo\n", out), 0);
@@ -43,7 +44,8 @@ TEST(Streams, TextModeWritesCrLfAndReadsItBackAsNewlines) {
 }
 
 TEST(Streams, BinaryModeKeepsEveryByte) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   const std::string bytes(
       "a\r\nb\n\x1A"
       "c",
@@ -63,7 +65,8 @@ TEST(Streams, BinaryModeKeepsEveryByte) {
 }
 
 TEST(Streams, TextReadingEndsAtCtrlZAndJoinsCrLfAcrossTheBuffer) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   // The CR LF pair straddles the stream's 512-byte buffer.
   const std::string head(511, 'x');
   m.disk.Write("SPLIT.TXT", head + "\r\nend\r\n\x1Ahidden");
@@ -81,7 +84,8 @@ TEST(Streams, TextReadingEndsAtCtrlZAndJoinsCrLfAcrossTheBuffer) {
 }
 
 TEST(Streams, AppendDropsTheClosingCtrlZAndWritesAtTheEnd) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   m.disk.Write("LOG.TXT", "first\r\n\x1A");
   File* f = FOpen("C:\\LOG.TXT", "a");
   ASSERT_NE(f, nullptr);
@@ -100,7 +104,8 @@ TEST(Streams, AppendDropsTheClosingCtrlZAndWritesAtTheEnd) {
 }
 
 TEST(Streams, UpdateModesSwitchBetweenReadingAndWriting) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   m.disk.Write("CFG.TXT", "abc\r\ndef\r\n");
   File* f = FOpen("C:\\CFG.TXT", "r+");
   ASSERT_NE(f, nullptr);
@@ -121,7 +126,8 @@ TEST(Streams, UpdateModesSwitchBetweenReadingAndWriting) {
 }
 
 TEST(Streams, WrongDirectionAndBadModesAreErrors) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   m.disk.Write("R.TXT", "r");
   EXPECT_EQ(FOpen("C:\\R.TXT", "rw"), nullptr);
   EXPECT_EQ(Errno(), kEINVAL);
@@ -141,7 +147,8 @@ TEST(Streams, WrongDirectionAndBadModesAreErrors) {
 }
 
 TEST(Streams, ConsoleStreamsReachTheHostAtOnceWithHostLineEnds) {
-  CrtMachine m;
+  TestMachine m;
+  m.Boot();
   EXPECT_EQ(Printf("%d files\n", 3), 8);
   EXPECT_EQ(m.console, "3 files\n");
   FPuts("oops\n", Stderr());
@@ -149,7 +156,9 @@ TEST(Streams, ConsoleStreamsReachTheHostAtOnceWithHostLineEnds) {
 }
 
 TEST(Streams, AFullDiskIsAnErrorOfTheStream) {
-  CrtMachine m(500, 1000);
+  TestMachine m;
+  m.drive('C').capacity = 1000;
+  m.Boot();
   File* f = FOpen("C:\\BIG.TXT", "wb");
   ASSERT_NE(f, nullptr);
   const std::string block(600, 'z');

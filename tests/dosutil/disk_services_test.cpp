@@ -11,15 +11,15 @@
 #include "crt/far_memory.h"
 #include "crt/file_ops.h"
 #include "crt/handles.h"
-#include "dos_test_machine.h"
 #include "dosutil/paths.h"
 #include "dosutil/system_services.h"
 #include "pc/dos/dos_attributes.h"
 #include "pc/dos/kernel.h"
+#include "support/test_machine.h"
 
 namespace {
 
-using dosutil_test::DosTestMachine;
+using testsupport::TestMachine;
 
 void SetAttributes(const char* path, uint16_t attributes) {
   const pc::FarPtr name{0x6000, 0};
@@ -54,10 +54,10 @@ std::vector<std::string> VisitedPaths() {
 }
 
 TEST(IsDirectory, OnlyThePlainDirectoryAttributeCounts) {
-  DosTestMachine m;
-  m.c.Write("PLAIN/F", "");
-  m.c.Write("MARKED/F", "");
-  m.c.Write("FILE.TXT", "");
+  TestMachine m;
+  m.disk.Write("PLAIN/F", "");
+  m.disk.Write("MARKED/F", "");
+  m.disk.Write("FILE.TXT", "");
   m.Boot();
   SetAttributes("C:\\MARKED", pc::kAttrDirectory | pc::kAttrArchive);
   EXPECT_EQ(IsDirectory("C:", "\\PLAIN"), 1);
@@ -82,8 +82,8 @@ TEST(StripTrailingBackslash, Table) {
 }
 
 TEST(ChangeDriveDir, SelectsTheDriveAndDirectory) {
-  DosTestMachine m;
-  m.c.Write("ZOLT40/F", "");
+  TestMachine m;
+  m.disk.Write("ZOLT40/F", "");
   m.Boot();
   char dir[kMaxDir];
 
@@ -115,11 +115,11 @@ TEST(ChangeDriveDir, SelectsTheDriveAndDirectory) {
 }
 
 TEST(ForEachFile, CallsForEveryMatchWithItsDetails) {
-  DosTestMachine m;
-  m.c.Write("DIR/ONE.TXT", "1");
-  m.c.Write("DIR/TWO.TXT", "22");
-  m.c.Write("DIR/SKIP.DAT", "333");
-  m.c.Write("DIR/SUB/INNER.TXT", "");
+  TestMachine m;
+  m.disk.Write("DIR/ONE.TXT", "1");
+  m.disk.Write("DIR/TWO.TXT", "22");
+  m.disk.Write("DIR/SKIP.DAT", "333");
+  m.disk.Write("DIR/SUB/INNER.TXT", "");
   m.Boot();
   const pc::FarPtr callersDta{0x7000, 0x0080};
   pc::Regs r;
@@ -152,8 +152,8 @@ TEST(ForEachFile, CallsForEveryMatchWithItsDetails) {
 }
 
 TEST(ForEachFile, EmptyAndMissingDirectories) {
-  DosTestMachine m;
-  m.c.Write("EMPTY/.keep-invisible", "");  // not an 8.3 name: DOS does not see it
+  TestMachine m;
+  m.disk.Write("EMPTY/.keep-invisible", "");  // not an 8.3 name: DOS does not see it
   m.Boot();
   visits.clear();
   SetDosError(5);
@@ -165,10 +165,10 @@ TEST(ForEachFile, EmptyAndMissingDirectories) {
 }
 
 TEST(ForEachFile, AttributeFilterKeepsOnlyEntriesWithTheMasksBits) {
-  DosTestMachine m;
-  m.c.Write("PLAIN.TXT", "");
-  m.c.Write("HIDDEN.TXT", "");
-  m.c.Write("SUBDIR/F", "");
+  TestMachine m;
+  m.disk.Write("PLAIN.TXT", "");
+  m.disk.Write("HIDDEN.TXT", "");
+  m.disk.Write("SUBDIR/F", "");
   m.Boot();
   SetAttributes("C:\\HIDDEN.TXT", pc::kAttrHidden | pc::kAttrArchive);
 
@@ -192,11 +192,11 @@ void RecordAndSearchInside(const char* path, int32_t size, uint16_t attribute, u
 }
 
 TEST(ForEachFile, TheCallbackMaySearchToo) {
-  DosTestMachine m;
-  m.c.Write("OUTER/A.TXT", "");
-  m.c.Write("OUTER/B.TXT", "");
-  m.c.Write("OUTER/C.TXT", "");
-  m.c.Write("INNER/X.TXT", "");
+  TestMachine m;
+  m.disk.Write("OUTER/A.TXT", "");
+  m.disk.Write("OUTER/B.TXT", "");
+  m.disk.Write("OUTER/C.TXT", "");
+  m.disk.Write("INNER/X.TXT", "");
   m.Boot();
   visits.clear();
   EXPECT_EQ(ForEachPlainFile(RecordAndSearchInside, "C:", "\\OUTER", "*", "*"), 3);
@@ -204,9 +204,9 @@ TEST(ForEachFile, TheCallbackMaySearchToo) {
 }
 
 TEST(DiskFree, FreeSpaceOfDrivesAndOfNone) {
-  DosTestMachine m;
+  TestMachine m;
   m.drive('C').capacity = 1'000'000;
-  m.c.Write("USED.BIN", std::string(100'000, 'u'));
+  m.disk.Write("USED.BIN", std::string(100'000, 'u'));
   m.Boot();
   DiskFreeInfo info;
   ASSERT_EQ(GetDiskFree(3, &info), 0);
@@ -219,7 +219,7 @@ TEST(DiskFree, FreeSpaceOfDrivesAndOfNone) {
 }
 
 TEST(DiskFree, AnEmptyDisketteDriveHasNoFreeSpaceAndReports83Once) {
-  DosTestMachine m;
+  TestMachine m;
   m.drive('A').inserted = -1;
   m.Boot();
   HookCriticalError(1);
@@ -232,8 +232,8 @@ TEST(DiskFree, AnEmptyDisketteDriveHasNoFreeSpaceAndReports83Once) {
 }
 
 TEST(FileLength, KeepsThePosition) {
-  DosTestMachine m;
-  m.c.Write("F.BIN", std::string(1234, 'f'));
+  TestMachine m;
+  m.disk.Write("F.BIN", std::string(1234, 'f'));
   m.Boot();
   const int h = crt::Open("C:\\F.BIN", crt::kO_RDONLY | crt::kO_BINARY);
   crt::Seek(h, 10, crt::kSEEK_SET);
@@ -244,9 +244,9 @@ TEST(FileLength, KeepsThePosition) {
 }
 
 TEST(ReadVolumeLabel, LabelsComeBackExactly) {
-  DosTestMachine m;
+  TestMachine m;
   testsupport::TempDir second, third;
-  m.drive('A').media = {pc::MediumConfig{m.a.path(), "DISK 1", false},
+  m.drive('A').media = {pc::MediumConfig{m.diskette.path(), "DISK 1", false},
                         pc::MediumConfig{second.path(), "ZOLTPROGRAM", false},
                         pc::MediumConfig{third.path(), "", false}};
   m.Boot();

@@ -6,14 +6,15 @@
 
 #include "crt/dos_functions.h"
 #include "crt/file_ops.h"
-#include "dos_test_machine.h"
+#include "dos_call_probes.h"
 #include "dosutil/system_services.h"
+#include "support/test_machine.h"
 
 namespace {
 
 using dosutil_test::CriticalErrorCounter;
 using dosutil_test::DosCallTrace;
-using dosutil_test::DosTestMachine;
+using testsupport::TestMachine;
 
 TEST(MakePath, Table) {
   const std::string longDir = "\\" + std::string(130, 'D');
@@ -78,7 +79,7 @@ TEST(SplitPath, Table) {
 }
 
 TEST(FindProgramDir, DosThreeAndLaterTakeArgumentZeroWithoutTouchingADisk) {
-  DosTestMachine m;
+  TestMachine m;
   m.drive('A').inserted = -1;
   m.Boot();
   CriticalErrorCounter errors(*m.machine);
@@ -103,11 +104,11 @@ TEST(FindProgramDir, DosThreeAndLaterTakeArgumentZeroWithoutTouchingADisk) {
 }
 
 TEST(FindProgramDir, DosTwoLooksInTheCurrentDirectoryThenAlongPath) {
-  DosTestMachine m;
+  TestMachine m;
   m.config.dosVersion = 211;
   m.config.startDrive = 'C';
   m.config.environment = {"PATH=C:\\NONE;;C:\\ZOLT\\BIN"};
-  m.c.Write("ZOLT/BIN/INSTMENU.EXE", "mz");
+  m.disk.Write("ZOLT/BIN/INSTMENU.EXE", "mz");
   m.Boot();
   char drive[kMaxDrive], dir[kMaxDir];
   EXPECT_EQ(FindProgramDir("instmenu.exe", "", drive, dir, 0), 0);
@@ -115,13 +116,13 @@ TEST(FindProgramDir, DosTwoLooksInTheCurrentDirectoryThenAlongPath) {
   EXPECT_STREQ(dir, "\\ZOLT\\BIN");
 
   ASSERT_EQ(crt::ChDir("C:\\ZOLT"), 0);
-  m.c.Write("ZOLT/INSTMENU.EXE", "mz");
+  m.disk.Write("ZOLT/INSTMENU.EXE", "mz");
   EXPECT_EQ(FindProgramDir("instmenu.exe", "", drive, dir, 0), 0);
   EXPECT_STREQ(dir, "\\ZOLT");
 }
 
 TEST(FindProgramDir, DosTwoSearchesEveryDriveThatExistsAndComesBack) {
-  DosTestMachine m;
+  TestMachine m;
   m.config.dosVersion = 211;
   m.config.startDrive = 'C';
   m.config.environment = {"COMSPEC=C:\\COMMAND.COM"};
@@ -152,10 +153,10 @@ TEST(FindProgramDir, DosTwoSearchesEveryDriveThatExistsAndComesBack) {
 }
 
 TEST(SearchPathList, ElementsAndTheirEdges) {
-  DosTestMachine m;
+  TestMachine m;
   m.config.startDrive = 'C';
-  m.c.Write("BIN/TOOL.EXE", "mz");
-  m.c.Write("TOOL.EXE", "mz");
+  m.disk.Write("BIN/TOOL.EXE", "mz");
+  m.disk.Write("TOOL.EXE", "mz");
   m.Boot();
   char drive[kMaxDrive], dir[kMaxDir];
   EXPECT_EQ(SearchPathList("TOOL.EXE", "C:\\NONE;C:\\BIN\\", drive, dir), 0);
@@ -174,8 +175,8 @@ TEST(SearchPathList, ElementsAndTheirEdges) {
 }
 
 TEST(CurrentDirectory, OfTheCurrentAndOfOtherDrives) {
-  DosTestMachine m;
-  m.c.Write("ZOLT40/SUB/F", "");
+  TestMachine m;
+  m.disk.Write("ZOLT40/SUB/F", "");
   m.Boot();
   char drive[kMaxDrive], dir[kMaxDir];
   EXPECT_EQ(GetCurrentDriveDir(drive, dir), 0);
@@ -192,7 +193,7 @@ TEST(CurrentDirectory, OfTheCurrentAndOfOtherDrives) {
 
 // Started from C:, so that selecting the current drive again at the end selects no diskette drive.
 TEST(DriveExists, OneDisketteDriveHidesBAndNothingTouchesADiskette) {
-  DosTestMachine m;
+  TestMachine m;
   m.config.startDrive = 'C';
   m.drive('A').inserted = -1;
   m.Boot();
@@ -212,7 +213,7 @@ TEST(DriveExists, OneDisketteDriveHidesBAndNothingTouchesADiskette) {
 }
 
 TEST(DriveExists, TwoEmptyDisketteDrivesBothExistWithoutDiskAccess) {
-  DosTestMachine m;
+  TestMachine m;
   m.config.startDrive = 'C';
   m.drive('A').inserted = -1;
   pc::DriveConfig& b = m.drive('B');
@@ -234,9 +235,9 @@ TEST(DriveExists, TwoEmptyDisketteDrivesBothExistWithoutDiskAccess) {
 }
 
 TEST(DosQueries, VersionFileExistsAndDrives) {
-  DosTestMachine m;
+  TestMachine m;
   m.config.dosVersion = 330;
-  m.a.Write("INSTALL.DAT", "x");
+  m.diskette.Write("INSTALL.DAT", "x");
   m.Boot();
   EXPECT_EQ(DosVersion(), 330);
   EXPECT_EQ(FileExists("A:\\install.dat"), 1);

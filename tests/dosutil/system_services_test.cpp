@@ -7,15 +7,16 @@
 #include "crt/dos_functions.h"
 #include "crt/far_memory.h"
 #include "crt/handles.h"
-#include "dos_test_machine.h"
+#include "dos_call_probes.h"
 #include "dosutil/disk_services.h"
 #include "pc/dos/kernel.h"
 #include "pc/dos/memory_arena.h"
+#include "support/test_machine.h"
 
 namespace {
 
 using dosutil_test::CriticalErrorCounter;
-using dosutil_test::DosTestMachine;
+using testsupport::TestMachine;
 
 uint16_t ParagraphsOf(pc::FarPtr block) {
   return crt::PeekWord(pc::FarPtr{uint16_t(block.seg - 1), pc::kMcbOffsetSize});
@@ -33,7 +34,7 @@ pc::FarPtr ExhaustMemory() {
 }
 
 TEST(DosErrorCode, IsSharedWithTheRunTimeLibrary) {
-  DosTestMachine m;
+  TestMachine m;
   m.Boot();
   EXPECT_EQ(DosErrorCode(), 0);
   EXPECT_EQ(crt::Open("C:\\MISSING.DAT", crt::kO_RDONLY), -1);
@@ -45,7 +46,7 @@ TEST(DosErrorCode, IsSharedWithTheRunTimeLibrary) {
 }
 
 TEST(CriticalErrorHook, InstallingTwiceAndRemovingTwiceRestoresTheOriginalOnce) {
-  DosTestMachine m;
+  TestMachine m;
   m.Boot();
   const pc::FarPtr original = GetVector(kCriticalErrorVector);
   HookCriticalError(1);
@@ -63,7 +64,7 @@ TEST(CriticalErrorHook, InstallingTwiceAndRemovingTwiceRestoresTheOriginalOnce) 
 }
 
 TEST(CriticalErrorHook, HookVectorSavesIntoTheCallersSlot) {
-  DosTestMachine m;
+  TestMachine m;
   m.Boot();
   const pc::FarPtr original = GetVector(0x1C);
   const pc::FarPtr mine{0x2000, 0x0040};
@@ -80,7 +81,7 @@ TEST(CriticalErrorHook, HookVectorSavesIntoTheCallersSlot) {
 // read fails quietly, and the next query of the DOS error code reports 83 once.
 TEST(CriticalErrorHook, AnEmptyDriveFailsWithoutAPromptAndReports83Once) {
   for (uint16_t version : {500, 330, 211}) {
-    DosTestMachine m;
+    TestMachine m;
     m.config.dosVersion = version;
     m.drive('A').inserted = -1;
     m.Boot();
@@ -105,8 +106,8 @@ TEST(CriticalErrorHook, AnEmptyDriveFailsWithoutAPromptAndReports83Once) {
 }
 
 TEST(CriticalErrorHook, AHandleOnADisketteTakenOutFailsOnItsNextUse) {
-  DosTestMachine m;
-  m.a.Write("DATA.BIN", std::string(100, 'd'));
+  TestMachine m;
+  m.diskette.Write("DATA.BIN", std::string(100, 'd'));
   m.Boot();
   HookCriticalError(1);
   const int h = crt::Open("A:\\DATA.BIN", crt::kO_RDONLY | crt::kO_BINARY);
@@ -119,7 +120,7 @@ TEST(CriticalErrorHook, AHandleOnADisketteTakenOutFailsOnItsNextUse) {
 }
 
 TEST(GetEnvValue, FindsNamesInAnyCaseAndOnlyTheName) {
-  DosTestMachine m;
+  TestMachine m;
   m.config.environment = {"COMSPEC=C:\\COMMAND.COM", "Path=C:\\;A:\\TOOLS", "lower=Mixed Case",
                           "EMPTY="};
   m.Boot();
@@ -147,7 +148,7 @@ TEST(GetEnvValue, FindsNamesInAnyCaseAndOnlyTheName) {
 }
 
 TEST(GetEnvValue, TriesAgainWhenTheCopyCouldNotBeMade) {
-  DosTestMachine m;
+  TestMachine m;
   m.Boot();
   const pc::FarPtr all = ExhaustMemory();
   ASSERT_FALSE(all.IsNull());
@@ -160,7 +161,7 @@ TEST(GetEnvValue, TriesAgainWhenTheCopyCouldNotBeMade) {
 }
 
 TEST(DosAllocBytes, TakesOneParagraphMoreThanSizeOverSixteen) {
-  DosTestMachine m;
+  TestMachine m;
   m.Boot();
   struct Case {
     uint16_t bytes;
@@ -176,7 +177,7 @@ TEST(DosAllocBytes, TakesOneParagraphMoreThanSizeOverSixteen) {
 }
 
 TEST(DosAllocBytes, FailureAndFreeingReportDosErrors) {
-  DosTestMachine m;
+  TestMachine m;
   m.config.conventionalKB = 64;
   m.Boot();
   EXPECT_TRUE(DosAllocBytes(60000).IsNull());
@@ -196,7 +197,7 @@ TEST(DosAllocBytes, FailureAndFreeingReportDosErrors) {
 }
 
 TEST(DosCall, PassesEveryRegisterAndReturnsTheFlags) {
-  DosTestMachine m;
+  TestMachine m;
   m.Boot();
   pc::Regs in;
   in.setAh(crt::kDosGetVector);

@@ -1,50 +1,16 @@
-// A virtual PC for the DOS utilities' tests: diskette drive A: with one medium (a temporary
-// directory labelled "DISK 1"), fixed disk C: (a temporary directory), DOS 5, started from A:.
-// Tests adjust `config` and then Boot().
+// Watches the DOS calls of the DOS utilities' tests: the int 21h calls made, the critical errors
+// raised.
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "crt/dos_functions.h"
 #include "crt/interrupts.h"
 #include "dosutil/system_services.h"
-#include "pc/config.h"
 #include "pc/machine.h"
-#include "support/drive_config.h"
-#include "support/temp_dir.h"
 
 namespace dosutil_test {
-
-struct DosTestMachine {
-  testsupport::TempDir a;
-  testsupport::TempDir c;
-  pc::MachineConfig config;
-  std::unique_ptr<pc::Machine> machine;
-  std::string console;
-
-  DosTestMachine() {
-    config.drives = {testsupport::Diskette('A', {testsupport::Disk(a.path(), "DISK 1")}),
-                     testsupport::Fixed('C', c.path())};
-  }
-
-  pc::DriveConfig& drive(char letter) {
-    for (pc::DriveConfig& d : config.drives)
-      if (d.letter == letter) return d;
-    config.drives.push_back(pc::DriveConfig{});
-    config.drives.back().letter = letter;
-    return config.drives.back();
-  }
-
-  pc::Machine& Boot() {
-    machine.reset();
-    machine = std::make_unique<pc::Machine>(config);
-    machine->hooks().consoleWrite = [this](int, std::string_view bytes) { console += bytes; };
-    return *machine;
-  }
-};
 
 // Records the int 21h calls the program makes (AH, and DL for drive selection) while it lives,
 // passing each on to DOS.

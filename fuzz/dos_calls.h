@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/interface/regs.h"
 #include "pc/machine.h"
-#include "pc/regs.h"
 
 namespace fuzz {
 

@@ -1,13 +1,13 @@
 #include "crt/clock.h"
 
-#include "crt/dos_functions.h"
 #include "crt/interrupts.h"
+#include "pc/interface/dos_functions.h"
 
 namespace crt {
 
 void GetDate(DosDate* date) {
   pc::Regs r;
-  r.setAh(kDosGetDate);
+  r.setAh(pc::kDosGetDate);
   IntDos(r);
   date->year = r.cx;
   date->month = r.dh();
@@ -17,7 +17,7 @@ void GetDate(DosDate* date) {
 
 void GetTime(DosTime* time) {
   pc::Regs r;
-  r.setAh(kDosGetTime);
+  r.setAh(pc::kDosGetTime);
   IntDos(r);
   time->hour = r.ch();
   time->minute = r.cl();

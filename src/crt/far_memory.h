@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
 
 namespace crt {
 

@@ -8,7 +8,7 @@
 #include "crt/clock.h"
 #include "crt/error_numbers.h"
 #include "crt_machine.h"
-#include "pc/dos/errors.h"
+#include "pc/interface/dos_errors.h"
 
 namespace crt {
 namespace {

@@ -10,7 +10,7 @@
 #include "crt/far_memory.h"
 #include "crt/file_ops.h"
 #include "crt_machine.h"
-#include "pc/dos/errors.h"
+#include "pc/interface/dos_errors.h"
 
 namespace crt {
 namespace {

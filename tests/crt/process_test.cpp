@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "crt/dos_functions.h"
 #include "crt/error_numbers.h"
 #include "crt/handles.h"
 #include "crt/interrupts.h"
@@ -14,6 +13,7 @@
 #include "crt/streams.h"
 #include "crt_machine.h"
 #include "pc/dos/kernel.h"
+#include "pc/interface/dos_functions.h"
 
 namespace crt {
 namespace {
@@ -93,13 +93,13 @@ TEST(ProgramData, LivesInTheProgramsOwnBlockSoDosMemoryCannotTakeIt) {
 
   // Take every paragraph DOS has left; file I/O still works.
   pc::Regs r;
-  r.setAh(kDosAllocate);
+  r.setAh(pc::kDosAllocate);
   r.bx = 0xFFFF;
   IntDos(r);
   ASSERT_TRUE(r.carry());
   const uint16_t largest = r.bx;
   r = pc::Regs{};
-  r.setAh(kDosAllocate);
+  r.setAh(pc::kDosAllocate);
   r.bx = largest;
   IntDos(r);
   ASSERT_FALSE(r.carry());

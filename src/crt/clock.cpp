@@ -1,7 +1,9 @@
 #include "crt/clock.h"
 
 #include "crt/interrupts.h"
+#include "pc/clock.h"
 #include "pc/interface/dos_functions.h"
+#include "pc/machine.h"
 
 namespace crt {
 
@@ -23,6 +25,10 @@ void GetTime(DosTime* time) {
   time->minute = r.cl();
   time->second = r.dh();
   time->hundredths = r.dl();
+}
+
+void BusyWait(uint64_t iterations) {
+  CurrentMachine().clock().BusyWait(iterations);
 }
 
 }  // namespace crt

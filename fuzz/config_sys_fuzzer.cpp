@@ -13,12 +13,12 @@
 #include "devices/config_sys.h"
 #include "installer/install_data.h"
 #include "installer_sandbox.h"
+#include "pc/interface/bios_keys.h"
 
 namespace {
 
-// BIOS key words: scan code high, ASCII low.
-constexpr uint16_t kKeyEnter = 0x1C0D;
-constexpr uint16_t kKeyEsc = 0x011B;
+constexpr uint16_t kKeyEnter = pc::keys::kEnter;
+constexpr uint16_t kKeyEsc = pc::keys::kEsc;
 
 const char* const kConfigHostName = "CONFIG.SYS";
 const char* const kBackupHostName = "ZOLT40/CONFIG.OLD";

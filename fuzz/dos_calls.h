@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/dos_layout.h"
+#include "pc/interface/file_attributes.h"
+#include "pc/interface/interrupts.h"
+#include "pc/interface/regs.h"
 #include "pc/machine.h"
-#include "pc/regs.h"
 
 namespace fuzz {
 
@@ -19,36 +23,10 @@ constexpr uint16_t kSecondPathOffset = 0x1000;
 constexpr uint16_t kDtaOffset = 0x2000;
 constexpr uint16_t kBufferSegment = 0x8000;  // a whole 64 KB segment for transfers
 
-// The DOS functions the targets call.
-constexpr uint8_t kSelectDrive = 0x0E;
-constexpr uint8_t kSetDta = 0x1A;
-constexpr uint8_t kFreeSpace = 0x36;
-constexpr uint8_t kMakeDirectory = 0x39;
-constexpr uint8_t kRemoveDirectory = 0x3A;
-constexpr uint8_t kChangeDirectory = 0x3B;
-constexpr uint8_t kCreate = 0x3C;
-constexpr uint8_t kOpen = 0x3D;
-constexpr uint8_t kClose = 0x3E;
-constexpr uint8_t kRead = 0x3F;
-constexpr uint8_t kWrite = 0x40;
-constexpr uint8_t kDelete = 0x41;
-constexpr uint8_t kSeek = 0x42;
-constexpr uint8_t kAttributes = 0x43;
-constexpr uint8_t kCurrentDirectory = 0x47;
-constexpr uint8_t kFindFirst = 0x4E;
-constexpr uint8_t kFindNext = 0x4F;
-constexpr uint8_t kRename = 0x56;
-constexpr uint8_t kFileTime = 0x57;
-
 constexpr uint8_t kOpenRead = 0;
 constexpr uint8_t kOpenWrite = 1;
 constexpr uint8_t kSeekFromEnd = 2;
 
-// Fields of a find result in the DTA.
-constexpr uint16_t kFoundAttribute = 21;
-constexpr uint16_t kFoundSize = 26;
-constexpr uint16_t kFoundName = 30;
-constexpr uint8_t kAttrDirectory = 0x10;
 // A search for hidden and system files and directories besides ordinary files.
 constexpr uint16_t kSearchEverything = 0x16;
 
@@ -69,12 +47,12 @@ class DosCalls {
     pc::Regs r;
     r.ds = kScratchSegment;
     r.dx = kDtaOffset;
-    Call(kSetDta, r);
+    Call(pc::kDosSetDta, r);
   }
 
   pc::Regs Call(uint8_t function, pc::Regs r = {}) {
     r.setAh(function);
-    machine_.Int86(0x21, r);
+    machine_.Int86(pc::kDosInterrupt, r);
     return r;
   }
   // DS:DX = path, ES:DI = second (for rename).
@@ -89,20 +67,20 @@ class DosCalls {
     pc::Regs r;
     r.es = kScratchSegment;
     r.di = kSecondPathOffset;
-    return Path(kRename, from, r);
+    return Path(pc::kDosRename, from, r);
   }
 
   std::optional<uint16_t> Open(const std::string& path, uint8_t mode) {
     pc::Regs r;
     r.setAl(mode);
-    r = Path(kOpen, path, r);
+    r = Path(pc::kDosOpen, path, r);
     if (r.carry()) return std::nullopt;
     return r.ax;
   }
   std::optional<uint16_t> Create(const std::string& path, uint16_t attributes) {
     pc::Regs r;
     r.cx = attributes;
-    r = Path(kCreate, path, r);
+    r = Path(pc::kDosCreate, path, r);
     if (r.carry()) return std::nullopt;
     return r.ax;
   }
@@ -113,7 +91,7 @@ class DosCalls {
     r.cx = count;
     r.ds = kBufferSegment;
     r.dx = 0;
-    r = Call(kRead, r);
+    r = Call(pc::kDosRead, r);
     if (r.carry()) return std::nullopt;
     std::string bytes(r.ax, '\0');
     machine_.memory().ReadBlock(pc::FarPtr{kBufferSegment, 0}.Linear(), bytes.data(), r.ax);
@@ -127,12 +105,12 @@ class DosCalls {
     r.cx = uint16_t(bytes.size());
     r.ds = kBufferSegment;
     r.dx = 0;
-    return Call(kWrite, r);
+    return Call(pc::kDosWrite, r);
   }
   pc::Regs Close(uint16_t handle) {
     pc::Regs r;
     r.bx = handle;
-    return Call(kClose, r);
+    return Call(pc::kDosClose, r);
   }
 
   // Up to `limit` entries a search finds, in its order.
@@ -140,12 +118,12 @@ class DosCalls {
     std::vector<Found> found;
     pc::Regs r;
     r.cx = attributes;
-    for (r = Path(kFindFirst, pattern, r); !r.carry() && found.size() < limit;
-         r = Call(kFindNext)) {
+    for (r = Path(pc::kDosFindFirst, pattern, r); !r.carry() && found.size() < limit;
+         r = Call(pc::kDosFindNext)) {
       const pc::Memory& memory = machine_.memory();
       const uint32_t dta = pc::FarPtr{kScratchSegment, kDtaOffset}.Linear();
-      found.push_back({memory.ReadString(dta + kFoundName, kFoundNameLength),
-                       memory.Read8(dta + kFoundAttribute), memory.Read32(dta + kFoundSize)});
+      found.push_back({memory.ReadString(dta + pc::kDtaName, kFoundNameLength),
+                       memory.Read8(dta + pc::kDtaAttribute), memory.Read32(dta + pc::kDtaSize)});
     }
     return found;
   }

@@ -145,33 +145,33 @@ void Run(DosCalls& dos, char operation, const std::string& path, const std::stri
       dos.FindAll(path, fuzz::kSearchEverything, kMaxFound);
       break;
     case 'm':
-      dos.Path(fuzz::kMakeDirectory, path);
+      dos.Path(pc::kDosMakeDir, path);
       break;
     case 'd':
-      dos.Path(fuzz::kChangeDirectory, path);
+      dos.Path(pc::kDosChangeDir, path);
       break;
     case 'r':
-      dos.Path(fuzz::kRemoveDirectory, path);
+      dos.Path(pc::kDosRemoveDir, path);
       break;
     case 'n':
       dos.Rename(path, second);
       break;
     case 'x':
-      dos.Path(fuzz::kDelete, path);
+      dos.Path(pc::kDosDelete, path);
       break;
     case 'a':
       r.setAl(kGetAttributes);
-      dos.Path(fuzz::kAttributes, path, r);
+      dos.Path(pc::kDosAttributes, path, r);
       break;
     case 's':
       r.setAl(kSetAttributes);
       r.cx = path.size() % 2 ? kReadOnly : 0;
-      dos.Path(fuzz::kAttributes, path, r);
+      dos.Path(pc::kDosAttributes, path, r);
       break;
     case 'v':
       if (!path.empty()) {
         r.setDl(uint8_t((path[0] & 0x1F) - 1));
-        dos.Call(fuzz::kSelectDrive, r);
+        dos.Call(pc::kDosSelectDrive, r);
       }
       break;
     default:

@@ -106,24 +106,24 @@ void ChangeCopy(const uint8_t* data, size_t size) {
             r.bx = open[op % open.size()];
             r.cx = op & 1;
             r.dx = uint16_t(op * 151);
-            dos.Call(fuzz::kSeek, r);
+            dos.Call(pc::kDosSeek, r);
             dos.Write(r.bx, op & 2 ? "" : "x");
           }
           break;
         case 4:
-          dos.Path(fuzz::kDelete, name);
+          dos.Path(pc::kDosDelete, name);
           break;
         case 5:
           dos.Rename(name, other);
           break;
         case 6:
-          dos.Path(op & 8 ? fuzz::kMakeDirectory : fuzz::kRemoveDirectory, name);
+          dos.Path(op & 8 ? pc::kDosMakeDir : pc::kDosRemoveDir, name);
           break;
         case 7: {
           pc::Regs r;
           r.setAl(1);
           r.cx = op & 0x27;
-          dos.Path(fuzz::kAttributes, name, r);
+          dos.Path(pc::kDosAttributes, name, r);
           break;
         }
       }
@@ -178,11 +178,11 @@ void ReadFile(DosCalls& dos, const std::string& path, std::optional<uint32_t> si
 
   pc::Regs r;
   r.bx = *handle;
-  dos.Call(fuzz::kFileTime, r);
+  dos.Call(pc::kDosFileTime, r);
   r = {};
   r.bx = *handle;
   r.setAl(fuzz::kSeekFromEnd);
-  r = dos.Call(fuzz::kSeek, r);
+  r = dos.Call(pc::kDosSeek, r);
   if (size && !r.carry())
     fuzz::Require((uint32_t(r.dx) << 16 | r.ax) == *size, "a file ends at its size");
   dos.Close(*handle);
@@ -208,11 +208,11 @@ void Walk(DosCalls& dos, const std::string& dir, Budget& budget) {
     if (budget.visits == 0) return;
     --budget.visits;
     const std::string path = dir + entry.name;
-    dos.Path(fuzz::kAttributes, path);
-    if (!(entry.attributes & fuzz::kAttrDirectory)) {
+    dos.Path(pc::kDosAttributes, path);
+    if (!(entry.attributes & pc::kAttrDirectory)) {
       ReadFile(dos, path, named[entry.name] == 1 ? std::optional(entry.size) : std::nullopt);
     } else if (path.size() < kLongestWalkPath) {
-      dos.Path(fuzz::kChangeDirectory, path);
+      dos.Path(pc::kDosChangeDir, path);
       Walk(dos, path + "\\", budget);
     }
   }
@@ -237,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dos.FindAll("A:\\*.*", kSearchLabel, 1);
     pc::Regs r;
     r.setDl(kDriveA);
-    dos.Call(fuzz::kFreeSpace, r);
+    dos.Call(pc::kDosDiskFree, r);
     Budget budget;
     Walk(dos, "A:\\", budget);
   } catch (const pc::ProgramExit&) {

@@ -16,13 +16,12 @@
 #include "dosutil/system_services.h"
 #include "installer/installer_utils.h"
 #include "installer/run_ends.h"
-#include "pc/dos/errors.h"
+#include "pc/interface/dos_errors.h"
+#include "pc/interface/dos_functions.h"
 
 namespace {
 
 constexpr int kNoHandle = -1;
-// DOS 3's canonical-name function: DS:SI path, ES:DI a buffer of kMaxPath bytes.
-constexpr uint8_t kDosTrueName = 0x60;
 constexpr uint16_t kPathNotFound = uint16_t(pc::DosError::PathNotFound);
 constexpr uint16_t kAccessDenied = uint16_t(pc::DosError::AccessDenied);
 
@@ -113,7 +112,7 @@ std::string TrueName(pc::FarPtr scratch, const char* path) {
   const pc::FarPtr name = scratch + uint16_t(kMaxPath);
   crt::WriteFarString(scratch, path);
   pc::Regs r;
-  r.setAh(kDosTrueName);
+  r.setAh(pc::kDosTrueName);
   r.ds = scratch.seg;
   r.si = scratch.off;
   r.es = name.seg;

@@ -1,4 +1,4 @@
-// The date and time of day as DOS keeps them.
+// The date and time of day as DOS keeps them, and the time the program's busy loops take.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +21,9 @@ struct DosTime {
 
 void GetDate(DosDate* date);
 void GetTime(DosTime* time);
+
+// A busy loop of the program ran this many iterations: the machine clock advances by the time
+// they took on the original PC.
+void BusyWait(uint64_t iterations);
 
 }  // namespace crt

@@ -2,7 +2,7 @@
 
 #include "crt/interrupts.h"
 #include "crt/module_state.h"
-#include "pc/dos/errors.h"
+#include "pc/interface/dos_errors.h"
 
 namespace crt {
 

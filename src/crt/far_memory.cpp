@@ -26,6 +26,10 @@ void PokeLong(pc::FarPtr p, uint32_t value) {
   CurrentMachine().memory().Write32(p.Linear(), value);
 }
 
+uint8_t* FarSpan(pc::FarPtr p, size_t length) {
+  return CurrentMachine().memory().Span(p.Linear(), uint32_t(length));
+}
+
 void CopyFromFar(void* dst, pc::FarPtr src, size_t length) {
   CurrentMachine().memory().ReadBlock(src.Linear(), dst, uint32_t(length));
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
 
 namespace crt {
 
@@ -25,6 +25,10 @@ void PokeLong(pc::FarPtr p, uint32_t value);
 void CopyFromFar(void* dst, pc::FarPtr src, size_t length);
 void CopyToFar(pc::FarPtr dst, const void* src, size_t length);
 void FillFar(pc::FarPtr dst, uint8_t value, size_t length);
+
+// The bytes [p, p + length) as one host array, so that a block moves with a plain copy; null when
+// the range wraps at 1 MiB. The machine counts the request as a write to its memory.
+uint8_t* FarSpan(pc::FarPtr p, size_t length);
 
 // The NUL-terminated text at p, at most maxLength characters.
 std::string ReadFarString(pc::FarPtr p, size_t maxLength = 0xFFFF);

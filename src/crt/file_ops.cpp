@@ -3,19 +3,17 @@
 #include <cstring>
 #include <string>
 
-#include "crt/dos_functions.h"
 #include "crt/error_numbers.h"
 #include "crt/far_memory.h"
 #include "crt/program_data.h"
-#include "pc/dos/dos_attributes.h"
-#include "pc/dos/errors.h"
+#include "pc/interface/dos_errors.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/dos_layout.h"
+#include "pc/interface/file_attributes.h"
 
 namespace crt {
 
 namespace {
-
-// DOS's answer to function 47h is at most 64 bytes, its NUL included.
-constexpr uint16_t kCurrentDirBytes = 64;
 
 // Calls a DOS function that takes a path in DS:DX; 0 or -1.
 int PathCall(uint8_t function, const char* path, pc::Regs& r) {
@@ -36,24 +34,24 @@ int PathCall(uint8_t function, const char* path) {
 
 int Access(const char* path, int mode) {
   pc::Regs r;
-  r.setAl(kDosGetSubfunction);
-  if (PathCall(kDosAttributes, path, r) < 0) return -1;
+  r.setAl(pc::kDosGetSubfunction);
+  if (PathCall(pc::kDosAttributes, path, r) < 0) return -1;
   if ((mode & kW_OK) && (r.cx & pc::kAttrReadOnly))
     return FailWithDosError(uint16_t(pc::DosError::AccessDenied));
   return 0;
 }
 
 int Unlink(const char* path) {
-  return PathCall(kDosDelete, path);
+  return PathCall(pc::kDosDelete, path);
 }
 int MkDir(const char* path) {
-  return PathCall(kDosMakeDir, path);
+  return PathCall(pc::kDosMakeDir, path);
 }
 int RmDir(const char* path) {
-  return PathCall(kDosRemoveDir, path);
+  return PathCall(pc::kDosRemoveDir, path);
 }
 int ChDir(const char* path) {
-  return PathCall(kDosChangeDir, path);
+  return PathCall(pc::kDosChangeDir, path);
 }
 
 int Rename(const char* from, const char* to) {
@@ -62,24 +60,25 @@ int Rename(const char* from, const char* to) {
   pc::Regs r;
   r.es = target.seg;
   r.di = target.off;
-  return PathCall(kDosRename, from, r);
+  return PathCall(pc::kDosRename, from, r);
 }
 
 char* GetCwd(char* buffer, int size) {
   pc::Regs r;
-  r.setAh(kDosCurrentDrive);
+  r.setAh(pc::kDosCurrentDrive);
   if (!CallDos(r)) return nullptr;
   const char drive = char('A' + r.al());
 
   const pc::FarPtr answer = TransferBuffer();
   r = pc::Regs{};
-  r.setAh(kDosCurrentDir);
+  r.setAh(pc::kDosCurrentDir);
   r.setDl(0);
   r.ds = answer.seg;
   r.si = answer.off;
   if (!CallDos(r)) return nullptr;
 
-  const std::string cwd = std::string{drive, ':', '\\'} + ReadFarString(answer, kCurrentDirBytes);
+  const std::string cwd =
+      std::string{drive, ':', '\\'} + ReadFarString(answer, pc::kCurrentDirBytes);
   if (size <= 0 || cwd.size() >= size_t(size)) {
     FailWithErrno(kERANGE);
     return nullptr;

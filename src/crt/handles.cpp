@@ -4,13 +4,13 @@
 #include <array>
 #include <cstring>
 
-#include "crt/dos_functions.h"
 #include "crt/error_numbers.h"
 #include "crt/far_memory.h"
 #include "crt/module_state.h"
 #include "crt/program_data.h"
-#include "pc/dos/dos_attributes.h"
-#include "pc/dos/errors.h"
+#include "pc/interface/dos_errors.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/file_attributes.h"
 
 namespace crt {
 
@@ -55,7 +55,7 @@ bool IsText(int handle) {
 
 int DosOpen(pc::FarPtr path, uint8_t access) {
   pc::Regs r;
-  r.setAh(kDosOpen);
+  r.setAh(pc::kDosOpen);
   r.setAl(access);
   r.ds = path.seg;
   r.dx = path.off;
@@ -64,7 +64,7 @@ int DosOpen(pc::FarPtr path, uint8_t access) {
 
 int DosCreate(pc::FarPtr path, uint16_t attributes) {
   pc::Regs r;
-  r.setAh(kDosCreate);
+  r.setAh(pc::kDosCreate);
   r.cx = attributes;
   r.ds = path.seg;
   r.dx = path.off;
@@ -73,7 +73,7 @@ int DosCreate(pc::FarPtr path, uint16_t attributes) {
 
 int DosClose(int handle) {
   pc::Regs r;
-  r.setAh(kDosClose);
+  r.setAh(pc::kDosClose);
   r.bx = uint16_t(handle);
   return CallDos(r) ? 0 : -1;
 }
@@ -96,17 +96,17 @@ void DropTrailingCtrlZ(int handle) {
   const int32_t size = Seek(handle, 0, kSEEK_END);
   const pc::FarPtr buffer = TransferBuffer();
   if (size >= 1 && Seek(handle, size - 1, kSEEK_SET) >= 0 &&
-      DosTransfer(kDosRead, handle, buffer, 1) == 1 && PeekByte(buffer) == kCtrlZ &&
+      DosTransfer(pc::kDosRead, handle, buffer, 1) == 1 && PeekByte(buffer) == kCtrlZ &&
       Seek(handle, size - 1, kSEEK_SET) >= 0)
-    DosTransfer(kDosWrite, handle, buffer, 0);
+    DosTransfer(pc::kDosWrite, handle, buffer, 0);
   Seek(handle, 0, kSEEK_SET);
 }
 
 // Whether DOS knows the name; when it does not, its error is recorded.
 bool Exists(pc::FarPtr path) {
   pc::Regs r;
-  r.setAh(kDosAttributes);
-  r.setAl(kDosGetSubfunction);
+  r.setAh(pc::kDosAttributes);
+  r.setAl(pc::kDosGetSubfunction);
   r.ds = path.seg;
   r.dx = path.off;
   return CallDos(r);
@@ -117,7 +117,7 @@ int ReadRaw(int handle, uint8_t* out, unsigned count) {
   unsigned done = 0;
   while (done < count) {
     const uint16_t ask = uint16_t(std::min<unsigned>(count - done, kTransferBytes));
-    const int got = DosTransfer(kDosRead, handle, buffer, ask);
+    const int got = DosTransfer(pc::kDosRead, handle, buffer, ask);
     if (got < 0) return done ? int(done) : -1;
     CopyFromFar(out + done, buffer, size_t(got));
     done += unsigned(got);
@@ -134,7 +134,7 @@ int ReadText(int handle, uint8_t* out, unsigned count) {
   unsigned done = 0;
   while (done < count) {
     const uint16_t ask = uint16_t(std::min<unsigned>(count - done, kTransferBytes));
-    const int got = DosTransfer(kDosRead, handle, buffer, ask);
+    const int got = DosTransfer(pc::kDosRead, handle, buffer, ask);
     if (got < 0) return done ? int(done) : -1;
     CopyFromFar(raw, buffer, size_t(got));
     for (int i = 0; i < got; ++i) {
@@ -151,7 +151,7 @@ int ReadText(int handle, uint8_t* out, unsigned count) {
         out[done++] = raw[i];
       } else {
         // A CR at the end of the chunk: its partner, if any, is the next byte of the file.
-        const int next = DosTransfer(kDosRead, handle, buffer, 1);
+        const int next = DosTransfer(pc::kDosRead, handle, buffer, 1);
         if (next == 1 && PeekByte(buffer) == kLf) {
           out[done++] = kLf;
         } else {
@@ -171,7 +171,7 @@ int WriteRaw(int handle, const uint8_t* in, unsigned count) {
   while (done < count) {
     const uint16_t piece = uint16_t(std::min<unsigned>(count - done, kTransferBytes));
     CopyToFar(buffer, in + done, piece);
-    const int wrote = DosTransfer(kDosWrite, handle, buffer, piece);
+    const int wrote = DosTransfer(pc::kDosWrite, handle, buffer, piece);
     if (wrote < 0) return done ? int(done) : -1;
     done += unsigned(wrote);
     if (wrote < piece) break;
@@ -193,7 +193,7 @@ int WriteText(int handle, const uint8_t* in, unsigned count) {
       raw[length++] = b;
     }
     CopyToFar(buffer, raw, length);
-    const int wrote = DosTransfer(kDosWrite, handle, buffer, length);
+    const int wrote = DosTransfer(pc::kDosWrite, handle, buffer, length);
     if (wrote < 0) return done ? int(done) : -1;
     if (wrote == length) {
       done += taken;
@@ -289,18 +289,18 @@ int WriteUntranslated(int handle, const void* buffer, unsigned count) {
 }
 
 int ReadFar(int handle, pc::FarPtr buffer, uint16_t count) {
-  return DosTransfer(kDosRead, handle, buffer, count);
+  return DosTransfer(pc::kDosRead, handle, buffer, count);
 }
 
 int WriteFar(int handle, pc::FarPtr buffer, uint16_t count) {
-  return DosTransfer(kDosWrite, handle, buffer, count);
+  return DosTransfer(pc::kDosWrite, handle, buffer, count);
 }
 
 int32_t Seek(int handle, int32_t offset, int whence) {
   if (whence != kSEEK_SET && whence != kSEEK_CUR && whence != kSEEK_END)
     return FailWithErrno(kEINVAL);
   pc::Regs r;
-  r.setAh(kDosSeek);
+  r.setAh(pc::kDosSeek);
   r.setAl(uint8_t(whence));
   r.bx = uint16_t(handle);
   r.cx = uint16_t(uint32_t(offset) >> 16);
@@ -319,8 +319,8 @@ int SetMode(int handle, int mode) {
 
 int DosGetFileTime(int handle, uint16_t* date, uint16_t* time) {
   pc::Regs r;
-  r.setAh(kDosFileTime);
-  r.setAl(kDosGetSubfunction);
+  r.setAh(pc::kDosFileTime);
+  r.setAl(pc::kDosGetSubfunction);
   r.bx = uint16_t(handle);
   if (!CallDos(r)) return -1;
   *date = r.dx;
@@ -330,8 +330,8 @@ int DosGetFileTime(int handle, uint16_t* date, uint16_t* time) {
 
 int DosSetFileTime(int handle, uint16_t date, uint16_t time) {
   pc::Regs r;
-  r.setAh(kDosFileTime);
-  r.setAl(kDosSetSubfunction);
+  r.setAh(pc::kDosFileTime);
+  r.setAl(pc::kDosSetSubfunction);
   r.bx = uint16_t(handle);
   r.cx = time;
   r.dx = date;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
 
 namespace crt {
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pc/interface/interrupts.h"
 #include "pc/machine.h"
 
 namespace crt {
@@ -20,7 +21,7 @@ void Int86(uint8_t n, pc::Regs& regs) {
   CurrentMachine().Int86(n, regs);
 }
 void IntDos(pc::Regs& regs) {
-  Int86(kDosInterrupt, regs);
+  Int86(pc::kDosInterrupt, regs);
 }
 
 uint8_t InPort(uint16_t port) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
 
 namespace pc {
 class Machine;
@@ -14,8 +14,6 @@ namespace crt {
 
 // The machine the program runs on; a programming error (abort) when none has been booted.
 pc::Machine& CurrentMachine();
-
-constexpr uint8_t kDosInterrupt = 0x21;
 
 // Calls interrupt n with regs; the handler's results come back in regs, carry flag included.
 void Int86(uint8_t n, pc::Regs& regs);

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "pc/machine.h"
-
 namespace crt {
+
+// The boot count of the current machine; 0 when none has been booted.
+uint64_t CurrentBootGeneration();
 
 // The one instance of T that belongs to the current machine. T is value-initialised the first time
 // it is asked for on a machine and re-created whenever another machine has been booted since, so
@@ -16,8 +17,7 @@ template <class T>
 T& ModuleState() {
   static uint64_t generation = 0;
   static std::unique_ptr<T> state;
-  const pc::Machine* machine = pc::Machine::Current();
-  const uint64_t current = machine ? machine->bootGeneration() : 0;
+  const uint64_t current = CurrentBootGeneration();
   if (!state || generation != current) {
     state = std::make_unique<T>();
     generation = current;

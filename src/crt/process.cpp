@@ -1,12 +1,12 @@
 #include "crt/process.h"
 
-#include "crt/dos_functions.h"
 #include "crt/far_memory.h"
 #include "crt/handles.h"
 #include "crt/interrupts.h"
 #include "crt/streams.h"
 #include "pc/dos/kernel.h"
 #include "pc/dos/process.h"
+#include "pc/interface/dos_functions.h"
 #include "pc/machine.h"
 
 namespace crt {
@@ -46,7 +46,7 @@ void Exit(int status) {
   CloseAllStreams();
   CloseAllHandles();
   pc::Regs r;
-  r.setAh(kDosExit);
+  r.setAh(pc::kDosExit);
   r.setAl(uint8_t(status));
   IntDos(r);
   // DOS does not come back from function 4Ch; should it, the program ends all the same.
@@ -55,7 +55,7 @@ void Exit(int status) {
 
 int DosVersionNumber() {
   pc::Regs r;
-  r.setAh(kDosVersion);
+  r.setAh(pc::kDosVersion);
   IntDos(r);
   return r.al() * 100 + r.ah();
 }

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "crt/dos_functions.h"
 #include "crt/far_memory.h"
 #include "crt/interrupts.h"
 #include "crt/module_state.h"
 #include "pc/dos/kernel.h"
 #include "pc/dos/memory_arena.h"
 #include "pc/dos/process.h"
+#include "pc/interface/dos_functions.h"
 #include "pc/machine.h"
 
 namespace crt {
@@ -44,7 +44,7 @@ uint16_t LocateArea() {
       return uint16_t(psp + size - kAreaParagraphs);
   }
   pc::Regs regs;
-  regs.setAh(kDosAllocate);
+  regs.setAh(pc::kDosAllocate);
   regs.bx = kAreaParagraphs;
   IntDos(regs);
   if (regs.carry()) OutOfProgramData("no memory for the program's data");

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
 
 namespace crt {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dialogs/choice_group.h"
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
 
 struct StatusLineSettings {
   int16_t column = 0;

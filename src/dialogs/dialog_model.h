@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
 #include "screen/line_editor.h"
 
 constexpr int16_t kDialogSlots = 5;

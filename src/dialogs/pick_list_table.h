@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dialogs/pick_list.h"
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
 #include "screen/colours.h"
 
 struct PickListModule {

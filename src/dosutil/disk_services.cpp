@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstring>
 
-#include "crt/dos_functions.h"
 #include "crt/far_memory.h"
 #include "crt/file_ops.h"
 #include "crt/handles.h"
@@ -11,24 +10,12 @@
 #include "crt/program_data.h"
 #include "dosutil/paths.h"
 #include "dosutil/system_services.h"
-#include "pc/dos/dos_attributes.h"
-#include "pc/dos/dos_names.h"
-#include "pc/dos/errors.h"
-#include "pc/dos/file_search.h"
+#include "pc/interface/dos_errors.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/dos_layout.h"
+#include "pc/interface/file_attributes.h"
 
 namespace {
-
-constexpr uint16_t kInvalidDriveAnswer = 0xFFFF;
-constexpr uint8_t kFcbFound = 0x00;
-
-// An extended FCB: flag FFh, five reserved bytes, the search attribute, then the ordinary FCB
-// (drive byte, 11-byte name field, ...), 44 bytes in all. The search answers with one of the
-// same kind in the transfer area.
-constexpr uint8_t kExtendedFcbFlag = 0xFF;
-constexpr uint16_t kExtendedFcbAttribute = 6;
-constexpr uint16_t kExtendedFcbDrive = 7;
-constexpr uint16_t kExtendedFcbName = 8;
-constexpr uint16_t kExtendedFcbBytes = 44;
 
 struct DiskState {
   pc::FarPtr searchArea;  // the private transfer area of directory searches
@@ -36,8 +23,8 @@ struct DiskState {
   pc::FarPtr labelArea;   // and its transfer area
   DiskState()
       : searchArea(crt::ReserveProgramData(pc::kDtaLength)),
-        fcb(crt::ReserveProgramData(kExtendedFcbBytes)),
-        labelArea(crt::ReserveProgramData(kExtendedFcbBytes)) {}
+        fcb(crt::ReserveProgramData(pc::kExtendedFcbBytes)),
+        labelArea(crt::ReserveProgramData(pc::kExtendedFcbBytes)) {}
 };
 
 DiskState& State() {
@@ -62,14 +49,14 @@ void EndSearch(const pc::Regs& r) {
 
 pc::FarPtr GetDta() {
   pc::Regs r;
-  r.setAh(crt::kDosGetDta);
+  r.setAh(pc::kDosGetDta);
   DosCall(&r, &r);
   return pc::FarPtr{r.es, r.bx};
 }
 
 void SetDta(pc::FarPtr dta) {
   pc::Regs r;
-  r.setAh(crt::kDosSetDta);
+  r.setAh(pc::kDosSetDta);
   r.ds = dta.seg;
   r.dx = dta.off;
   DosCall(&r, &r);
@@ -88,8 +75,8 @@ int IsDirectory(const char* drive, const char* dir) {
   const pc::FarPtr name = crt::PathToFar(path);
   if (name.IsNull()) return 0;
   pc::Regs r;
-  r.setAh(crt::kDosAttributes);
-  r.setAl(crt::kDosGetSubfunction);
+  r.setAh(pc::kDosAttributes);
+  r.setAl(pc::kDosGetSubfunction);
   r.ds = name.seg;
   r.dx = name.off;
   DosCall(&r, &r);
@@ -131,7 +118,7 @@ int ForEachFile(ForEachFileFn fn, const char* drive, const char* dir, const char
     return 0;
   }
   pc::Regs r;
-  r.setAh(crt::kDosFindFirst);
+  r.setAh(pc::kDosFindFirst);
   r.cx = attrMask;
   r.ds = far.seg;
   r.dx = far.off;
@@ -156,7 +143,7 @@ int ForEachFile(ForEachFileFn fn, const char* drive, const char* dir, const char
       crt::CopyToFar(state.searchArea, entry, sizeof entry);
     }
     r = pc::Regs{};
-    r.setAh(crt::kDosFindNext);
+    r.setAh(pc::kDosFindNext);
     CallWithDta(state.searchArea, &r);
   }
   EndSearch(r);
@@ -170,12 +157,12 @@ int ForEachPlainFile(ForEachFileFn fn, const char* drive, const char* dir, const
 
 int GetDiskFree(int drive, DiskFreeInfo* info) {
   pc::Regs r;
-  r.setAh(crt::kDosDiskFree);
+  r.setAh(pc::kDosDiskFree);
   r.setDl(uint8_t(drive));
   DosCall(&r, &r);
   // A DOS 2 critical-error handler comes back with the carry flag set and the registers of the
   // call, which are no answer.
-  if (r.ax == kInvalidDriveAnswer || r.carry()) return -1;
+  if (r.ax == pc::kInvalidDriveAnswer || r.carry()) return -1;
   info->freeClusters = r.bx;
   info->totalClusters = r.dx;
   info->sectorsPerCluster = r.ax;
@@ -204,24 +191,24 @@ int ReadVolumeLabel(int letter, char* label) {
   letter = UpperLetter(letter);
   if (letter < 'A' || letter > 'Z') return kVolumeLabelNone;
 
-  uint8_t fcb[kExtendedFcbBytes] = {};
-  fcb[0] = kExtendedFcbFlag;
-  fcb[kExtendedFcbAttribute] = pc::kAttrVolumeLabel;
-  fcb[kExtendedFcbDrive] = uint8_t(letter - 'A' + 1);
-  std::memset(fcb + kExtendedFcbName, '?', pc::kFcbNameLength);
+  uint8_t fcb[pc::kExtendedFcbBytes] = {};
+  fcb[0] = pc::kExtendedFcbFlag;
+  fcb[pc::kExtendedFcbAttribute] = pc::kAttrVolumeLabel;
+  fcb[pc::kExtendedFcbDrive] = uint8_t(letter - 'A' + 1);
+  std::memset(fcb + pc::kExtendedFcbName, '?', pc::kFcbNameLength);
   crt::CopyToFar(state.fcb, fcb, sizeof fcb);
 
   pc::Regs r;
-  r.setAh(crt::kDosFindFirstFcb);
+  r.setAh(pc::kDosFindFirstFcb);
   r.ds = state.fcb.seg;
   r.dx = state.fcb.off;
   CallWithDta(state.labelArea, &r);
   // Under DOS 2 a failed search can come back through the critical-error handler with AL as the
   // call had it (00h); the carry flag tells.
-  if (r.al() != kFcbFound || r.carry()) return kVolumeLabelNone;
+  if (r.al() != pc::kFcbFound || r.carry()) return kVolumeLabelNone;
 
   char text[pc::kFcbNameLength + 1];
-  crt::CopyFromFar(text, state.labelArea + kExtendedFcbName, pc::kFcbNameLength);
+  crt::CopyFromFar(text, state.labelArea + pc::kExtendedFcbName, pc::kFcbNameLength);
   size_t length = pc::kFcbNameLength;
   while (length > 0 && text[length - 1] == ' ') --length;
   text[length] = '\0';

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
 
 // The buffer ReadVolumeLabel fills: 11 characters and the NUL.
 constexpr int kVolumeLabelBytes = 12;

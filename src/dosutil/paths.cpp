@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "crt/dos_functions.h"
 #include "crt/far_memory.h"
 #include "crt/file_ops.h"
 #include "crt/interrupts.h"
@@ -12,8 +11,8 @@
 #include "crt/process.h"
 #include "crt/program_data.h"
 #include "dosutil/system_services.h"
-#include "pc/dos/file_system.h"
-#include "pc/dos/process.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/dos_layout.h"
 
 namespace {
 
@@ -21,8 +20,6 @@ constexpr int kSplitWorkLength = 63;
 constexpr int kMaxNameLength = kMaxFileName - 1;
 constexpr int kMaxExtLength = kMaxExt - 1;
 constexpr int kMaxPathElement = 64;
-// DOS's answer to function 47h fills at most 64 bytes.
-constexpr uint16_t kCurrentDirBytes = 64;
 
 // Function 0Eh with a drive number past any drive only reports the logical drive count.
 constexpr int kOutOfRangeDrive = 1000;
@@ -212,9 +209,9 @@ int GetCurrentDriveDir(char* drive, char* dir) {
 int GetCurrentDir(char* dir, int drive) {
   PathState& state = State();
   if (state.currentDirBuffer.IsNull())
-    state.currentDirBuffer = crt::ReserveProgramData(kCurrentDirBytes);
+    state.currentDirBuffer = crt::ReserveProgramData(pc::kCurrentDirBytes);
   pc::Regs r;
-  r.setAh(crt::kDosCurrentDir);
+  r.setAh(pc::kDosCurrentDir);
   r.setDl(uint8_t(drive));
   r.ds = state.currentDirBuffer.seg;
   r.si = state.currentDirBuffer.off;
@@ -224,7 +221,7 @@ int GetCurrentDir(char* dir, int drive) {
     SetDosError(r.ax);
     return -int(DosErrorCode());
   }
-  const std::string answer = crt::ReadFarString(state.currentDirBuffer, kCurrentDirBytes - 1);
+  const std::string answer = crt::ReadFarString(state.currentDirBuffer, pc::kCurrentDirBytes - 1);
   if (answer.empty()) {
     dir[0] = '\0';
   } else {
@@ -252,14 +249,14 @@ int FileExists(const char* path) {
 
 int CurrentDrive() {
   pc::Regs r;
-  r.setAh(crt::kDosCurrentDrive);
+  r.setAh(pc::kDosCurrentDrive);
   DosCall(&r, &r);
   return r.al();
 }
 
 int SelectDrive(int drive) {
   pc::Regs r;
-  r.setAh(crt::kDosSelectDrive);
+  r.setAh(pc::kDosSelectDrive);
   r.setDl(uint8_t(drive));
   DosCall(&r, &r);
   return r.al();

@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "crt/dos_functions.h"
 #include "crt/error_numbers.h"
 #include "crt/far_memory.h"
 #include "crt/interrupts.h"
 #include "crt/module_state.h"
 #include "crt/process.h"
-#include "pc/dos/errors.h"
-#include "pc/dos/memory_arena.h"
+#include "pc/interface/critical_error.h"
+#include "pc/interface/dos_errors.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/dos_layout.h"
+#include "pc/interface/interrupts.h"
 
 namespace {
 
@@ -21,10 +23,6 @@ namespace {
 constexpr uint8_t kCriticalNone = 0;
 constexpr uint8_t kCriticalReported = 1;
 constexpr uint8_t kCriticalOccurred = 3;
-
-// AL returned to DOS 3 and later from int 24h: fail the call.
-constexpr uint8_t kCriticalAnswerFail = 3;
-constexpr int kFirstDosWithFail = 300;
 
 constexpr uint16_t kEnvironmentSpareBytes = 1024;
 constexpr uint16_t kEnvironmentAlignmentBytes = 16;
@@ -121,7 +119,7 @@ pc::FarPtr GetEnvValue(const char* name) {
 
 pc::FarPtr DosAllocBytes(uint16_t size) {
   pc::Regs r;
-  r.setAh(crt::kDosAllocate);
+  r.setAh(pc::kDosAllocate);
   // One paragraph more than size / 16, also for an exact multiple of 16.
   r.bx = uint16_t(size / pc::kParagraphBytes + 1);
   DosCall(&r, &r);
@@ -137,7 +135,7 @@ int DosFreeBlock(pc::FarPtr block) {
   // alone: nothing has been asked of DOS.
   if (block.seg == 0 || block.off != 0) return -int(pc::DosError::InvalidBlock);
   pc::Regs r;
-  r.setAh(crt::kDosFree);
+  r.setAh(pc::kDosFree);
   r.es = block.seg;
   DosCall(&r, &r);
   if (r.carry()) {
@@ -150,7 +148,7 @@ int DosFreeBlock(pc::FarPtr block) {
 
 void HookCriticalError(int install) {
   SystemState& state = State();
-  if (install) state.dosHasFail = crt::DosVersionNumber() >= kFirstDosWithFail;
+  if (install) state.dosHasFail = crt::DosVersionNumber() >= pc::kFirstDosWithFail;
   HookVector(install, kCriticalErrorVector, CriticalHandlerAddress(), &state.savedCriticalVector);
 }
 
@@ -168,7 +166,7 @@ void HookVector(int install, uint8_t number, pc::FarPtr handler, pc::FarPtr* slo
 
 pc::FarPtr GetVector(uint8_t number) {
   pc::Regs r;
-  r.setAh(crt::kDosGetVector);
+  r.setAh(pc::kDosGetVector);
   r.setAl(number);
   DosCall(&r, &r);
   return pc::FarPtr{r.es, r.bx};
@@ -176,7 +174,7 @@ pc::FarPtr GetVector(uint8_t number) {
 
 void SetVector(uint8_t number, pc::FarPtr handler) {
   pc::Regs r;
-  r.setAh(crt::kDosSetVector);
+  r.setAh(pc::kDosSetVector);
   r.setAl(number);
   r.ds = handler.seg;
   r.dx = handler.off;
@@ -187,7 +185,7 @@ void CriticalErrorHandler(pc::Regs& regs) {
   SystemState& state = State();
   state.critical = kCriticalOccurred;
   if (state.dosHasFail) {
-    regs.setAl(kCriticalAnswerFail);
+    regs.setAl(pc::kAnswerFail);
     return;
   }
   crt::ReturnToProgram();

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 
-#include "pc/regs.h"
+#include "pc/interface/dos_errors.h"
+#include "pc/interface/interrupts.h"
+#include "pc/interface/regs.h"
 
-constexpr uint8_t kCriticalErrorVector = 0x24;
+// The vector HookCriticalError takes over.
+using pc::kCriticalErrorVector;
 // The DOS error number DosErrorCode reports once after a critical error.
-constexpr uint16_t kCriticalErrorCode = 83;
+constexpr uint16_t kCriticalErrorCode = uint16_t(pc::DosError::FailOnInt24);
 
 // The DOS error number of the last failed DOS call, shared with the run-time library's file
 // functions. The first query after a critical error reports 83.

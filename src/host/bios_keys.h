@@ -1,35 +1,15 @@
-// BIOS key words as int 16h function 00h gives them: scan code in the high byte, ASCII in the low
-// byte, ASCII 0 for an extended key. Scan codes are those of the US layout of the PC keyboard.
+// BIOS key words as int 16h function 00h gives them, for keys with modifiers and characters.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "pc/interface/bios_keys.h"
+
 namespace host::keys {
 
-constexpr uint16_t kEsc = 0x011B;
-constexpr uint16_t kBackspace = 0x0E08;
-constexpr uint16_t kTab = 0x0F09;
-constexpr uint16_t kShiftTab = 0x0F00;
-constexpr uint16_t kEnter = 0x1C0D;
-
-constexpr uint16_t kHome = 0x4700;
-constexpr uint16_t kUp = 0x4800;
-constexpr uint16_t kPgUp = 0x4900;
-constexpr uint16_t kLeft = 0x4B00;
-constexpr uint16_t kRight = 0x4D00;
-constexpr uint16_t kEnd = 0x4F00;
-constexpr uint16_t kDown = 0x5000;
-constexpr uint16_t kPgDn = 0x5100;
-constexpr uint16_t kIns = 0x5200;
-constexpr uint16_t kDel = 0x5300;
-
-constexpr uint16_t kCtrlLeft = 0x7300;
-constexpr uint16_t kCtrlRight = 0x7400;
-constexpr uint16_t kCtrlEnd = 0x7500;
-constexpr uint16_t kCtrlPgDn = 0x7600;
-constexpr uint16_t kCtrlHome = 0x7700;
-constexpr uint16_t kCtrlPgUp = 0x8400;
+// The key words themselves are the PC's; this adds the ways a terminal key becomes one.
+using namespace pc::keys;
 
 constexpr int kFunctionKeys = 10;  // F1-F10; F11 and F12 are not seen through function 00h
 

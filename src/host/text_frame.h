@@ -13,6 +13,7 @@
 #include "host/display_text.h"
 #include "host/status_line.h"
 #include "host/terminal_colours.h"
+#include "pc/interface/video_bios.h"
 #include "pc/video/video.h"
 
 namespace pc {
@@ -23,8 +24,8 @@ namespace host {
 
 class DrivePicker;
 
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = pc::kTextColumns;
+constexpr int kScreenRows = pc::kTextRows;
 constexpr int kScreenCells = kScreenColumns * kScreenRows;
 // The full layout: the screen and the status line below it.
 constexpr int kLayoutRows = kScreenRows + 1;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "crt/dos_functions.h"
 #include "crt/module_state.h"
 #include "crt/program_data.h"
 #include "dialogs/dialog_model.h"
@@ -11,7 +10,8 @@
 #include "dosutil/disk_services.h"
 #include "dosutil/system_services.h"
 #include "installer/installer_settings.h"
-#include "pc/dos/file_search.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/dos_layout.h"
 #include "screen/input.h"
 #include "screen/key_codes.h"
 
@@ -109,7 +109,7 @@ int16_t FileFound(const char* path) {
   if (name.IsNull()) return 0;
   // The search answers in a transfer area of its own, so the caller's is never disturbed.
   pc::Regs regs;
-  regs.setAh(crt::kDosFindFirst);
+  regs.setAh(pc::kDosFindFirst);
   regs.cx = kFindReadOnly;
   regs.ds = name.seg;
   regs.dx = name.off;

@@ -16,6 +16,8 @@
 #include "installer/completion_file.h"
 #include "installer/install_data.h"
 #include "installer/installer_settings.h"
+#include "pc/interface/interrupts.h"
+#include "pc/interface/video_bios.h"
 #include "screen/cursor.h"
 #include "screen/direct_output.h"
 #include "screen/display.h"
@@ -24,8 +26,6 @@ const char* const kProductNotice = INSTMENU_PRODUCT_NOTICE;
 
 namespace {
 
-constexpr uint8_t kVideoBiosInterrupt = 0x10;
-constexpr uint8_t kReadCharAttrFunction = 0x08;
 constexpr uint8_t kDisplayPage = 0;
 
 constexpr int16_t kNoticeRow = kScreenRows - 1;
@@ -55,9 +55,9 @@ ScreenState& State() {
 
 uint8_t AttrUnderCursor() {
   pc::Regs regs;
-  regs.setAh(kReadCharAttrFunction);
+  regs.setAh(pc::kReadCharAttrFunction);
   regs.setBh(kDisplayPage);
-  crt::Int86(kVideoBiosInterrupt, regs);
+  crt::Int86(pc::kVideoInterrupt, regs);
   return regs.ah();
 }
 

@@ -1,5 +1,6 @@
 #include "pc/keyboard.h"
 
+#include "pc/interface/bios_keys.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -32,10 +33,10 @@ uint16_t Keyboard::Read() {
 
 void Keyboard::HandleInt16(Regs& regs) {
   switch (regs.ah()) {
-    case 0x00:
+    case kReadKeyFunction:
       regs.ax = Read();
       break;
-    case 0x01: {
+    case kKeyStatusFunction: {
       auto key = Peek();
       regs.setZero(!key);
       if (key) regs.ax = *key;

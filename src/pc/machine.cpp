@@ -4,6 +4,8 @@
 
 #include "pc/clock.h"
 #include "pc/dos/kernel.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/speaker.h"
 #include "pc/video/video.h"
@@ -40,11 +42,11 @@ Machine::Machine(const MachineConfig& config)
   speaker_ = std::make_unique<Speaker>(*clock_);
   AttachPorts(speaker_.get());
   video_ = std::make_unique<Video>(*this);
-  SetBuiltinHandler(0x10, [this](Regs& r) { video_->HandleInt10(r); });
+  SetBuiltinHandler(kVideoInterrupt, [this](Regs& r) { video_->HandleInt10(r); });
   keyboard_ = std::make_unique<Keyboard>(*this);
-  SetBuiltinHandler(0x16, [this](Regs& r) { keyboard_->HandleInt16(r); });
+  SetBuiltinHandler(kKeyboardInterrupt, [this](Regs& r) { keyboard_->HandleInt16(r); });
   dos_ = std::make_unique<DosKernel>(*this);
-  SetBuiltinHandler(0x21, [this](Regs& r) { dos_->Int21(r); });
+  SetBuiltinHandler(kDosInterrupt, [this](Regs& r) { dos_->Int21(r); });
 }
 
 Machine::~Machine() {
@@ -58,7 +60,7 @@ Machine* Machine::Current() {
 
 void Machine::InstallBios() {
   for (int n = 0; n < 256; ++n) WriteVector(uint8_t(n), FarPtr{kBiosSegment, uint16_t(n)});
-  SetBuiltinHandler(0x11, [this](Regs& r) { r.ax = equipmentWord(); });
+  SetBuiltinHandler(kEquipmentInterrupt, [this](Regs& r) { r.ax = equipmentWord(); });
 }
 
 FarPtr Machine::ReadVector(uint8_t n) const {
@@ -80,7 +82,9 @@ FarPtr Machine::RegisterCallback(InterruptHandler handler) {
 }
 
 void Machine::Int86(uint8_t n, Regs& regs) {
-  bool keyboardPoll = n == 0x16 || (n == 0x21 && (regs.ah() == 0x07 || regs.ah() == 0x0B));
+  bool keyboardPoll =
+      n == kKeyboardInterrupt ||
+      (n == kDosInterrupt && (regs.ah() == kDosDirectConsoleInput || regs.ah() == kDosKeyStatus));
   if (!keyboardPoll) NoteActivity();
   FarPtr vector = ReadVector(n);
   // A vector that points at neither the BIOS nor a callback points at an IRET.

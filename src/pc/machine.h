@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "pc/config.h"
+#include "pc/interface/regs.h"
 #include "pc/memory.h"
-#include "pc/regs.h"
 
 namespace pc {
 

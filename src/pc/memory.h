@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
 
 namespace pc {
 

@@ -5,15 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "pc/interface/ports.h"
 #include "pc/machine.h"
 
 namespace pc {
 
 class Clock;
-
-constexpr uint16_t kTimerChannel2Port = 0x42;
-constexpr uint16_t kTimerControlPort = 0x43;
-constexpr uint16_t kSystemControlPort = 0x61;
 
 // Timer control word: channel in bits 6-7, access in bits 4-5 (0 latches the count, 1 low byte,
 // 2 high byte, 3 low then high), counter mode in bits 1-3.
@@ -34,11 +31,8 @@ constexpr uint8_t kTimerPeriodicModeBit = 0x02;
 // A written count of 0 stands for 65536.
 constexpr uint32_t kTimerFullCount = 0x10000;
 
-// Port 61h: bit 0 gates timer 2, bit 1 connects its output to the speaker. Bits 0-3 read back as
-// written; bit 4 is the memory refresh toggle and bit 5 the timer 2 output; bits 6-7 report
-// parity errors and are clear.
-constexpr uint8_t kPortBTimer2Gate = 0x01;
-constexpr uint8_t kPortBSpeakerData = 0x02;
+// Port 61h: bits 0-3 read back as written; bit 4 is the memory refresh toggle and bit 5 the
+// timer 2 output; bits 6-7 report parity errors and are clear.
 constexpr uint8_t kPortBReadBackMask = 0x0F;
 constexpr uint8_t kPortBRefreshToggle = 0x10;
 constexpr uint8_t kPortBTimer2Output = 0x20;

@@ -2,13 +2,12 @@
 
 #include "crt/interrupts.h"
 #include "crt/module_state.h"
-#include "pc/regs.h"
+#include "pc/interface/interrupts.h"
+#include "pc/interface/regs.h"
+#include "pc/interface/video_bios.h"
 
 namespace {
 
-constexpr uint8_t kVideoInterrupt = 0x10;
-constexpr uint8_t kSetCursorShapeFunction = 0x01;
-constexpr uint8_t kSetCursorPositionFunction = 0x02;
 constexpr uint8_t kCursorPage = 0;
 
 // The cursor is taken to be on with the BIOS's underline at start, as DOS leaves it.
@@ -27,18 +26,18 @@ CursorState& State() {
 
 void MoveHardwareCursor(uint8_t row, uint8_t col) {
   pc::Regs regs;
-  regs.setAh(kSetCursorPositionFunction);
+  regs.setAh(pc::kSetCursorPositionFunction);
   regs.setBh(kCursorPage);
   regs.setDh(row);
   regs.setDl(col);
-  crt::Int86(kVideoInterrupt, regs);
+  crt::Int86(pc::kVideoInterrupt, regs);
 }
 
 void SetHardwareShape(uint16_t shape) {
   pc::Regs regs;
-  regs.setAh(kSetCursorShapeFunction);
+  regs.setAh(pc::kSetCursorShapeFunction);
   regs.cx = shape;
-  crt::Int86(kVideoInterrupt, regs);
+  crt::Int86(pc::kVideoInterrupt, regs);
 }
 
 }  // namespace

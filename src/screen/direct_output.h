@@ -9,9 +9,11 @@
 
 #include <cstdint>
 
+#include "pc/interface/video_bios.h"
+
 // The fixed text screen: 25 rows of 80 columns, two bytes per cell (character, then attribute).
-constexpr int16_t kScreenRows = 25;
-constexpr int16_t kScreenColumns = 80;
+constexpr int16_t kScreenRows = pc::kTextRows;
+constexpr int16_t kScreenColumns = pc::kTextColumns;
 constexpr int16_t kScreenCells = kScreenRows * kScreenColumns;
 constexpr int16_t kCellBytes = 2;
 constexpr int16_t kScreenRowBytes = kScreenColumns * kCellBytes;

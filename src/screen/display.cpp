@@ -4,13 +4,13 @@
 #include "crt/interrupts.h"
 #include "crt/module_state.h"
 #include "crt/streams.h"
-#include "pc/regs.h"
+#include "pc/interface/interrupts.h"
+#include "pc/interface/regs.h"
+#include "pc/interface/video_bios.h"
 #include "screen/hardware_ports.h"
 
 namespace {
 
-constexpr uint8_t kVideoInterrupt = 0x10;
-constexpr uint16_t kSetBlinkIntensity = 0x1003;
 constexpr char kModeNotSupported[] = "Mode not supported\n";
 
 // The adapter stays 0 until a detection finds one, so that a PC whose adapter was not recognised
@@ -52,19 +52,20 @@ void SetBlink(bool on) {
   if (IsMonoMode()) return;
   switch (Stored().adapter) {
     case kAdapterCga:
-      crt::OutPort(kCgaModeControlPort, on ? kCgaTextBlink : kCgaTextNoBlink);
+      crt::OutPort(pc::kColourModeControlPort, on ? pc::kTextModeControl : kCgaTextNoBlink);
       break;
     case kAdapterEga:
     case kAdapterMcga:
     case kAdapterVga: {
       pc::Regs regs;
-      regs.ax = kSetBlinkIntensity;
+      regs.setAh(pc::kPaletteFunction);
+      regs.setAl(pc::kBlinkSubfunction);
       regs.setBl(on ? 1 : 0);
-      crt::Int86(kVideoInterrupt, regs);
+      crt::Int86(pc::kVideoInterrupt, regs);
       break;
     }
     case kAdapterInColor:
-      crt::OutPort(kHerculesModeControlPort, on ? kInColorTextBlink : kInColorTextNoBlink);
+      crt::OutPort(pc::kMonoModeControlPort, on ? kInColorTextBlink : kInColorTextNoBlink);
       break;
     case kAdapterMda:
     case kAdapterHgc:

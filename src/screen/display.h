@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
 
 // AdapterCode: the detected video adapter.
 constexpr uint8_t kAdapterNone = 0;
@@ -25,11 +25,6 @@ constexpr uint8_t kDisplayCgaColour = 2;
 constexpr uint8_t kDisplayEgaColour = 3;
 constexpr uint8_t kDisplayPs2Mono = 4;
 constexpr uint8_t kDisplayPs2Colour = 5;
-
-// Video memory segments of the two text modes.
-constexpr uint16_t kMonoVideoSegment = 0xB000;
-constexpr uint16_t kColourVideoSegment = 0xB800;
-constexpr uint8_t kMonoVideoMode = 7;
 
 struct DisplayPair {
   uint8_t adapter = kAdapterNone;

@@ -5,20 +5,16 @@
 #include <utility>
 
 #include "crt/interrupts.h"
-#include "pc/regs.h"
+#include "pc/interface/interrupts.h"
+#include "pc/interface/regs.h"
+#include "pc/interface/video_bios.h"
 #include "screen/display.h"
 #include "screen/hardware_ports.h"
 #include "screen/machine_access.h"
 
 namespace {
 
-constexpr uint8_t kVideoInterrupt = 0x10;
-constexpr uint16_t kReadDisplayCombination = 0x1A00;
-constexpr uint8_t kDisplayCombinationAnswer = 0x1A;
 constexpr uint8_t kCombinationCodeMask = 0x0F;
-constexpr uint8_t kAlternateSelect = 0x12;
-constexpr uint8_t kEgaInformation = 0x10;
-constexpr uint8_t kGetVideoMode = 0x0F;
 constexpr uint8_t kVideoModeMask = 0x07;
 
 // The value the 6845 probe writes, and the delay before reading it back.
@@ -83,9 +79,10 @@ class Detector {
   // The PS/2 BIOS names the active display itself, so it always fills the primary pair.
   bool ProbePs2Bios() {
     pc::Regs regs;
-    regs.ax = kReadDisplayCombination;
-    crt::Int86(kVideoInterrupt, regs);
-    if (regs.al() != kDisplayCombinationAnswer) return false;
+    regs.setAh(pc::kDisplayCombinationFunction);
+    regs.setAl(pc::kReadCombinationSubfunction);
+    crt::Int86(pc::kVideoInterrupt, regs);
+    if (regs.al() != pc::kDisplayCombinationFunction) return false;
     const uint8_t code = regs.bl() & kCombinationCodeMask;
     // Codes above 0Ch are not defined; such a display is reported as unknown rather than read
     // from past the table.
@@ -99,10 +96,10 @@ class Detector {
 
   bool ProbeEga(DisplayPair& pair) {
     pc::Regs regs;
-    regs.setAh(kAlternateSelect);
-    regs.setBl(kEgaInformation);
-    crt::Int86(kVideoInterrupt, regs);
-    if (regs.bl() == kEgaInformation) return false;
+    regs.setAh(pc::kAlternateSelect);
+    regs.setBl(pc::kEgaInfoSubfunction);
+    crt::Int86(pc::kVideoInterrupt, regs);
+    if (regs.bl() == pc::kEgaInfoSubfunction) return false;
     // An EGA BIOS answered, so the card is there even when its switch setting is one of the
     // reserved ones; its display is then unknown.
     const unsigned index = regs.cl() / 2u;
@@ -117,8 +114,8 @@ class Detector {
 
   // A 6845 keeps what is written to its cursor register; an empty port block does not.
   static bool Probe6845(uint16_t indexPort) {
-    const uint16_t dataPort = indexPort + kCrtcDataPortOffset;
-    crt::OutPort(indexPort, kCrtcCursorLowRegister);
+    const uint16_t dataPort = indexPort + (pc::kCrtcDataOffset - pc::kCrtcIndexOffset);
+    crt::OutPort(indexPort, pc::kCrtcCursorLow);
     const uint8_t original = crt::InPort(dataPort);
     crt::OutPort(dataPort, kCrtcProbeValue);
     BusyLoop(kCrtcProbeDelay);
@@ -130,25 +127,25 @@ class Detector {
   // An MDA's status bit 7 never moves; Hercules cards pulse it with vertical sync and tell their
   // model in bits 4-6, which on an InColor card hold steady at 50h.
   static bool ProbeMonochrome(DisplayPair& pair) {
-    if (!Probe6845(kMonoCrtcPort)) return false;
-    const uint8_t firstSync = crt::InPort(kMonoStatusPort) & kHerculesVsyncBit;
+    if (!Probe6845(pc::kMonoCrtcIndexPort)) return false;
+    const uint8_t firstSync = crt::InPort(pc::kMonoStatusPort) & pc::kStatusHerculesVsync;
     bool syncMoved = false;
     for (int i = 0; i < kStatusReadLimit && !syncMoved; ++i)
-      syncMoved = (crt::InPort(kMonoStatusPort) & kHerculesVsyncBit) != firstSync;
+      syncMoved = (crt::InPort(pc::kMonoStatusPort) & pc::kStatusHerculesVsync) != firstSync;
     if (!syncMoved) {
       pair = {kAdapterMda, kDisplayMonochrome};
       return true;
     }
     pair.display = kDisplayMonochrome;
-    const uint8_t id = crt::InPort(kMonoStatusPort) & kHerculesIdMask;
-    if (id == kHgcPlusId) {
+    const uint8_t id = crt::InPort(pc::kMonoStatusPort) & pc::kStatusHerculesIdMask;
+    if (id == pc::kHgcPlusId) {
       pair.adapter = kAdapterHgcPlus;
       return true;
     }
     bool idMoved = false;
     for (int i = 0; i < kStatusReadLimit && !idMoved; ++i)
-      idMoved = (crt::InPort(kMonoStatusPort) & kHerculesIdMask) != id;
-    if (!idMoved && id == kInColorId) {
+      idMoved = (crt::InPort(pc::kMonoStatusPort) & pc::kStatusHerculesIdMask) != id;
+    if (!idMoved && id == pc::kInColorId) {
       pair = {kAdapterInColor, kDisplayEgaColour};
     } else {
       pair.adapter = kAdapterHgc;
@@ -157,7 +154,7 @@ class Detector {
   }
 
   static bool ProbeCga(DisplayPair& pair) {
-    if (!Probe6845(kColourCrtcPort)) return false;
+    if (!Probe6845(pc::kColourCrtcIndexPort)) return false;
     pair = {kAdapterCga, kDisplayCgaColour};
     return true;
   }
@@ -169,9 +166,9 @@ class Detector {
     for (uint8_t adapter : {result_.primary.adapter, secondary})
       if (adapter == kAdapterMcga || adapter == kAdapterVga) return;
     pc::Regs regs;
-    regs.setAh(kGetVideoMode);
-    crt::Int86(kVideoInterrupt, regs);
-    const bool monoMode = (regs.al() & kVideoModeMask) == kMonoVideoMode;
+    regs.setAh(pc::kGetVideoMode);
+    crt::Int86(pc::kVideoInterrupt, regs);
+    const bool monoMode = (regs.al() & kVideoModeMask) == pc::kMonoTextMode;
     const bool monoPrimary = result_.primary.display == kDisplayMonochrome;
     if (monoMode != monoPrimary) std::swap(result_.primary, result_.secondary);
   }

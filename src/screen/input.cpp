@@ -1,17 +1,15 @@
 #include "screen/input.h"
 
-#include "crt/dos_functions.h"
 #include "crt/interrupts.h"
 #include "crt/module_state.h"
-#include "pc/regs.h"
+#include "pc/interface/bios_keys.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/interrupts.h"
+#include "pc/interface/regs.h"
 #include "screen/hardware_ports.h"
 #include "screen/machine_access.h"
 
 namespace {
-
-constexpr uint8_t kKeyboardInterrupt = 0x16;
-constexpr uint8_t kReadKeyFunction = 0x00;
-constexpr uint8_t kKeyStatusFunction = 0x01;
 
 // Tones below this frequency would need a divisor the timer cannot hold.
 constexpr uint16_t kLowestToneHz = 33;
@@ -48,16 +46,16 @@ uint16_t TakePushBack() {
 uint16_t GetKey() {
   if (State().pushBack != 0) return TakePushBack();
   pc::Regs regs;
-  regs.setAh(kReadKeyFunction);
-  crt::Int86(kKeyboardInterrupt, regs);
+  regs.setAh(pc::kReadKeyFunction);
+  crt::Int86(pc::kKeyboardInterrupt, regs);
   return regs.ax;
 }
 
 uint16_t KeyReady() {
   if (State().pushBack != 0) return State().pushBack;
   pc::Regs regs;
-  regs.setAh(kKeyStatusFunction);
-  crt::Int86(kKeyboardInterrupt, regs);
+  regs.setAh(pc::kKeyStatusFunction);
+  crt::Int86(pc::kKeyboardInterrupt, regs);
   return regs.zero() ? 0 : 1;
 }
 
@@ -70,7 +68,7 @@ int UngetKey(uint16_t key) {
 uint16_t GetKeyDos() {
   if (State().pushBack != 0) return TakePushBack();
   pc::Regs regs;
-  regs.setAh(crt::kDosDirectConsoleInput);
+  regs.setAh(pc::kDosDirectConsoleInput);
   crt::IntDos(regs);
   return regs.al();
 }
@@ -124,12 +122,12 @@ void SetEventKey(KeyCode code) {
 void Tone(uint16_t frequency, uint16_t duration) {
   if (frequency < kLowestToneHz) return;
   const uint16_t divisor = uint16_t(kToneDivisorDividend / frequency);
-  crt::OutPort(kTimerControlPort, kTimer2SquareWave);
-  crt::OutPort(kTimerChannel2Port, uint8_t(divisor));
-  crt::OutPort(kTimerChannel2Port, uint8_t(divisor >> 8));
-  const uint8_t speaker = crt::InPort(kSpeakerControlPort);
-  crt::OutPort(kSpeakerControlPort, speaker | kSpeakerOnBits);
+  crt::OutPort(pc::kTimerControlPort, kTimer2SquareWave);
+  crt::OutPort(pc::kTimerChannel2Port, uint8_t(divisor));
+  crt::OutPort(pc::kTimerChannel2Port, uint8_t(divisor >> 8));
+  const uint8_t speaker = crt::InPort(pc::kSystemControlPort);
+  crt::OutPort(pc::kSystemControlPort, speaker | kSpeakerOnBits);
   const uint64_t units = duration == 0 ? kFullToneDuration : duration;
   BusyLoop(units * kToneLoopsPerUnit);
-  crt::OutPort(kSpeakerControlPort, speaker);
+  crt::OutPort(pc::kSystemControlPort, speaker);
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
 
 // The bytes [p, p + length) of machine memory as one host array. The machine's memory is one
 // contiguous array, so this is a plain pointer; a range that would wrap at 1 MiB is a programming

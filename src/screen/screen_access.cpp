@@ -9,7 +9,9 @@
 #include "crt/interrupts.h"
 #include "crt/module_state.h"
 #include "dosutil/system_services.h"
-#include "pc/regs.h"
+#include "pc/interface/interrupts.h"
+#include "pc/interface/regs.h"
+#include "pc/interface/video_bios.h"
 #include "screen/direct_output.h"
 #include "screen/display.h"
 #include "screen/hardware_ports.h"
@@ -17,8 +19,6 @@
 
 namespace {
 
-constexpr uint8_t kVideoInterrupt = 0x10;
-constexpr uint8_t kGetVideoMode = 0x0F;
 constexpr char kSnowFreeVariable[] = "VSCREEN";
 constexpr char kSnowFreeValue[] = "slow";
 // Status reads one cell may spend waiting for a retrace, both waits together.
@@ -32,7 +32,7 @@ struct ScreenAccess {
   bool initialised = false;
   bool snowFree = false;
   bool monoMode = false;
-  pc::FarPtr videoBase{kColourVideoSegment, 0};
+  pc::FarPtr videoBase{pc::kColourTextSegment, 0};
   CopyRoutine copy = nullptr;
   FillRoutine fill = nullptr;
 };
@@ -68,13 +68,14 @@ class RetraceSync {
 
   void AwaitRetrace() {
     uint16_t budget = kRetraceBudget;
-    while (--budget != 0 && (crt::InPort(kCgaStatusPort) & kCgaRetraceBit) != 0) {
+    while (--budget != 0 && (crt::InPort(pc::kColourStatusPort) & pc::kStatusDisplayBlanked) != 0) {
     }
     if (!interruptsOff_) {
       crt::DisableInterrupts();
       interruptsOff_ = true;
     }
-    while (budget != 0 && --budget != 0 && (crt::InPort(kCgaStatusPort) & kCgaRetraceBit) == 0) {
+    while (budget != 0 && --budget != 0 &&
+           (crt::InPort(pc::kColourStatusPort) & pc::kStatusDisplayBlanked) == 0) {
     }
   }
 
@@ -129,10 +130,10 @@ void ScreenInit() {
   access.snowFree = EnvironmentAsksForSnowFree();
 
   pc::Regs regs;
-  regs.setAh(kGetVideoMode);
-  crt::Int86(kVideoInterrupt, regs);
-  access.monoMode = regs.al() == kMonoVideoMode;
-  access.videoBase = {access.monoMode ? kMonoVideoSegment : kColourVideoSegment, 0};
+  regs.setAh(pc::kGetVideoMode);
+  crt::Int86(pc::kVideoInterrupt, regs);
+  access.monoMode = regs.al() == pc::kMonoTextMode;
+  access.videoBase = {access.monoMode ? pc::kMonoTextSegment : pc::kColourTextSegment, 0};
 
   access.copy = access.snowFree ? SnowFreeCopy : PlainCopy;
   access.fill = access.snowFree ? SnowFreeFill : PlainFill;

@@ -18,6 +18,8 @@
 #include "installer/install_data.h"
 #include "installer/installer_machine.h"
 #include "pc/dos/kernel.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/interrupts.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "support/temp_dir.h"
@@ -33,12 +35,12 @@ constexpr const char* kDataLabels[kDiskettes] = {"program 1", "zolt2", "zolt3"};
 constexpr const char* kDisketteNames[kDiskettes] = {"Program Disk 1", "Program Disk 2",
                                                     "Program Disk 3"};
 
-// AH of the int 21h calls tests wait for.
-constexpr uint8_t kDosOpen = 0x3D;
-constexpr uint8_t kDosRead = 0x3F;
-constexpr uint8_t kDosFileTime = 0x57;
-constexpr uint8_t kDosFindFirstFcb = 0x11;
-constexpr uint8_t kSetFileTime = 0x01;  // AL of function 57h
+// The int 21h calls tests wait for.
+using pc::kDosFileTime;
+using pc::kDosFindFirstFcb;
+using pc::kDosOpen;
+using pc::kDosRead;
+constexpr uint8_t kSetFileTime = pc::kDosSetSubfunction;  // AL of function 57h
 
 class DistributionMachine : public installertest::InstallerMachine {
  public:
@@ -106,11 +108,11 @@ class DosCallHook {
  public:
   DosCallHook(pc::Machine& machine, std::function<void(pc::Regs&)> before)
       : machine_(machine), before_(std::move(before)) {
-    original_ = machine.ReadVector(crt::kDosInterrupt);
-    machine.WriteVector(crt::kDosInterrupt,
+    original_ = machine.ReadVector(pc::kDosInterrupt);
+    machine.WriteVector(pc::kDosInterrupt,
                         machine.RegisterCallback([this](pc::Regs& regs) { Forward(regs); }));
   }
-  ~DosCallHook() { machine_.WriteVector(crt::kDosInterrupt, original_); }
+  ~DosCallHook() { machine_.WriteVector(pc::kDosInterrupt, original_); }
 
   // The text a DS:DX call points at (a path).
   std::string PathOf(const pc::Regs& regs) const {
@@ -120,10 +122,10 @@ class DosCallHook {
  private:
   void Forward(pc::Regs& regs) {
     before_(regs);
-    const pc::FarPtr self = machine_.ReadVector(crt::kDosInterrupt);
-    machine_.WriteVector(crt::kDosInterrupt, original_);
-    machine_.Int86(crt::kDosInterrupt, regs);
-    machine_.WriteVector(crt::kDosInterrupt, self);
+    const pc::FarPtr self = machine_.ReadVector(pc::kDosInterrupt);
+    machine_.WriteVector(pc::kDosInterrupt, original_);
+    machine_.Int86(pc::kDosInterrupt, regs);
+    machine_.WriteVector(pc::kDosInterrupt, self);
   }
 
   pc::Machine& machine_;

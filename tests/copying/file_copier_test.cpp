@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "copy_test_support.h"
-#include "crt/dos_functions.h"
 #include "crt/interrupts.h"
 #include "dosutil/disk_services.h"
 #include "dosutil/system_services.h"
 #include "installer/installer_machine.h"
+#include "pc/interface/bios_keys.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/interrupts.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ using copytest::PatternBytes;
 using copytest::RunOnInstallerScreen;
 using installertest::InstallerMachine;
 
-constexpr uint16_t kKeyX = 0x2D78;
+constexpr uint16_t kKeyX = pc::keys::PrintableKey('x');
 constexpr int kSeveralMegabytes = 3 * 1024 * 1024 + 1234;
 constexpr int kDriveC = 3;
 
@@ -34,25 +36,25 @@ constexpr int kDriveC = 3;
 class DosCallRecorder {
  public:
   explicit DosCallRecorder(pc::Machine& machine) : machine_(machine) {
-    original_ = machine.ReadVector(crt::kDosInterrupt);
-    machine.WriteVector(crt::kDosInterrupt,
+    original_ = machine.ReadVector(pc::kDosInterrupt);
+    machine.WriteVector(pc::kDosInterrupt,
                         machine.RegisterCallback([this](pc::Regs& regs) { Forward(regs); }));
   }
-  ~DosCallRecorder() { machine_.WriteVector(crt::kDosInterrupt, original_); }
+  ~DosCallRecorder() { machine_.WriteVector(pc::kDosInterrupt, original_); }
 
   std::vector<uint16_t> reads, writes;
   std::vector<std::string> madeDirs;
 
  private:
   void Forward(pc::Regs& regs) {
-    if (regs.ah() == crt::kDosRead) reads.push_back(regs.cx);
-    if (regs.ah() == crt::kDosWrite) writes.push_back(regs.cx);
-    if (regs.ah() == crt::kDosMakeDir)
+    if (regs.ah() == pc::kDosRead) reads.push_back(regs.cx);
+    if (regs.ah() == pc::kDosWrite) writes.push_back(regs.cx);
+    if (regs.ah() == pc::kDosMakeDir)
       madeDirs.push_back(machine_.memory().ReadString(pc::FarPtr{regs.ds, regs.dx}.Linear()));
-    const pc::FarPtr self = machine_.ReadVector(crt::kDosInterrupt);
-    machine_.WriteVector(crt::kDosInterrupt, original_);
-    machine_.Int86(crt::kDosInterrupt, regs);
-    machine_.WriteVector(crt::kDosInterrupt, self);
+    const pc::FarPtr self = machine_.ReadVector(pc::kDosInterrupt);
+    machine_.WriteVector(pc::kDosInterrupt, original_);
+    machine_.Int86(pc::kDosInterrupt, regs);
+    machine_.WriteVector(pc::kDosInterrupt, self);
   }
 
   pc::Machine& machine_;

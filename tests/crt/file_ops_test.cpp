@@ -7,7 +7,7 @@
 
 #include "crt/clock.h"
 #include "crt/error_numbers.h"
-#include "pc/dos/errors.h"
+#include "pc/interface/dos_errors.h"
 #include "support/test_machine.h"
 
 namespace crt {

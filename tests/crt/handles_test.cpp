@@ -9,7 +9,7 @@
 #include "crt/error_numbers.h"
 #include "crt/far_memory.h"
 #include "crt/file_ops.h"
-#include "pc/dos/errors.h"
+#include "pc/interface/dos_errors.h"
 #include "support/test_machine.h"
 
 namespace crt {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "crt/dos_functions.h"
 #include "crt/error_numbers.h"
 #include "crt/handles.h"
 #include "crt/interrupts.h"
@@ -13,6 +12,7 @@
 #include "crt/program_data.h"
 #include "crt/streams.h"
 #include "pc/dos/kernel.h"
+#include "pc/interface/dos_functions.h"
 #include "support/test_machine.h"
 
 namespace crt {
@@ -98,13 +98,13 @@ TEST(ProgramData, LivesInTheProgramsOwnBlockSoDosMemoryCannotTakeIt) {
 
   // Take every paragraph DOS has left; file I/O still works.
   pc::Regs r;
-  r.setAh(kDosAllocate);
+  r.setAh(pc::kDosAllocate);
   r.bx = 0xFFFF;
   IntDos(r);
   ASSERT_TRUE(r.carry());
   const uint16_t largest = r.bx;
   r = pc::Regs{};
-  r.setAh(kDosAllocate);
+  r.setAh(pc::kDosAllocate);
   r.bx = largest;
   IntDos(r);
   ASSERT_FALSE(r.carry());

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "copying/copy_test_support.h"
-#include "crt/dos_functions.h"
 #include "crt/interrupts.h"
 #include "editor_test_support.h"
 #include "installer/installer_machine.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/interrupts.h"
 
 namespace {
 
@@ -86,17 +87,17 @@ TEST(ReplaceAddIniLine, ShowsTheUpdatingWindowOnlyWhileItWorks) {
   m.c.Write(kIniHostPath, Dos(kHeader));
   pc::Machine& machine = m.Boot();
   bool shownWhileReading = false;
-  const pc::FarPtr dos = machine.ReadVector(crt::kDosInterrupt);
-  machine.WriteVector(crt::kDosInterrupt, machine.RegisterCallback([&](pc::Regs& regs) {
-    if (regs.ah() == crt::kDosRead) shownWhileReading |= m.Shows("Updating Configuration File");
-    const pc::FarPtr self = machine.ReadVector(crt::kDosInterrupt);
-    machine.WriteVector(crt::kDosInterrupt, dos);
-    machine.Int86(crt::kDosInterrupt, regs);
-    machine.WriteVector(crt::kDosInterrupt, self);
+  const pc::FarPtr dos = machine.ReadVector(pc::kDosInterrupt);
+  machine.WriteVector(pc::kDosInterrupt, machine.RegisterCallback([&](pc::Regs& regs) {
+    if (regs.ah() == pc::kDosRead) shownWhileReading |= m.Shows("Updating Configuration File");
+    const pc::FarPtr self = machine.ReadVector(pc::kDosInterrupt);
+    machine.WriteVector(pc::kDosInterrupt, dos);
+    machine.Int86(pc::kDosInterrupt, regs);
+    machine.WriteVector(pc::kDosInterrupt, self);
   }));
 
   EXPECT_EQ(ReplaceAddIniLine(kIniDosPath, "vkx=", "Environment", "vkx=7.50"), kEditDone);
-  machine.WriteVector(crt::kDosInterrupt, dos);
+  machine.WriteVector(pc::kDosInterrupt, dos);
   EXPECT_TRUE(shownWhileReading);
   EXPECT_FALSE(m.Shows("Updating Configuration File"));
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dosutil/system_services.h"
+#include "pc/interface/bios_keys.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/speaker.h"
@@ -20,46 +21,39 @@
 
 namespace dialogtest {
 
-// BIOS key words: scan code high, ASCII low (0 for extended keys).
-constexpr uint16_t kKeyWordEnter = 0x1C0D;
-constexpr uint16_t kKeyWordLineFeed = 0x1C0A;  // Ctrl-Enter
-constexpr uint16_t kKeyWordEsc = 0x011B;
-constexpr uint16_t kKeyWordTab = 0x0F09;
-constexpr uint16_t kKeyWordShiftTab = 0x0F00;
-constexpr uint16_t kKeyWordBackspace = 0x0E08;
-constexpr uint16_t kKeyWordSpace = 0x3920;
-constexpr uint16_t kKeyWordUp = 0x4800;
-constexpr uint16_t kKeyWordDown = 0x5000;
-constexpr uint16_t kKeyWordLeft = 0x4B00;
-constexpr uint16_t kKeyWordRight = 0x4D00;
-constexpr uint16_t kKeyWordHome = 0x4700;
-constexpr uint16_t kKeyWordEnd = 0x4F00;
-constexpr uint16_t kKeyWordPgUp = 0x4900;
-constexpr uint16_t kKeyWordPgDn = 0x5100;
-constexpr uint16_t kKeyWordIns = 0x5200;
-constexpr uint16_t kKeyWordDel = 0x5300;
-constexpr uint16_t kKeyWordCtrlHome = 0x7700;
-constexpr uint16_t kKeyWordCtrlEnd = 0x7500;
-constexpr uint16_t kKeyWordCtrlLeft = 0x7300;
-constexpr uint16_t kKeyWordCtrlRight = 0x7400;
-constexpr uint16_t kKeyWordCtrlPgUp = 0x8400;
-constexpr uint16_t kKeyWordCtrlPgDn = 0x7600;
-constexpr uint16_t kKeyWordF1 = 0x3B00;
-constexpr uint16_t kKeyWordF2 = 0x3C00;
+// BIOS key words by the names the dialog tests use.
+constexpr uint16_t kKeyWordEnter = pc::keys::kEnter;
+constexpr uint16_t kKeyWordLineFeed = pc::keys::kCtrlEnter;  // Ctrl-Enter
+constexpr uint16_t kKeyWordEsc = pc::keys::kEsc;
+constexpr uint16_t kKeyWordTab = pc::keys::kTab;
+constexpr uint16_t kKeyWordShiftTab = pc::keys::kShiftTab;
+constexpr uint16_t kKeyWordBackspace = pc::keys::kBackspace;
+constexpr uint16_t kKeyWordSpace = pc::keys::kSpace;
+constexpr uint16_t kKeyWordUp = pc::keys::kUp;
+constexpr uint16_t kKeyWordDown = pc::keys::kDown;
+constexpr uint16_t kKeyWordLeft = pc::keys::kLeft;
+constexpr uint16_t kKeyWordRight = pc::keys::kRight;
+constexpr uint16_t kKeyWordHome = pc::keys::kHome;
+constexpr uint16_t kKeyWordEnd = pc::keys::kEnd;
+constexpr uint16_t kKeyWordPgUp = pc::keys::kPgUp;
+constexpr uint16_t kKeyWordPgDn = pc::keys::kPgDn;
+constexpr uint16_t kKeyWordIns = pc::keys::kIns;
+constexpr uint16_t kKeyWordDel = pc::keys::kDel;
+constexpr uint16_t kKeyWordCtrlHome = pc::keys::kCtrlHome;
+constexpr uint16_t kKeyWordCtrlEnd = pc::keys::kCtrlEnd;
+constexpr uint16_t kKeyWordCtrlLeft = pc::keys::kCtrlLeft;
+constexpr uint16_t kKeyWordCtrlRight = pc::keys::kCtrlRight;
+constexpr uint16_t kKeyWordCtrlPgUp = pc::keys::kCtrlPgUp;
+constexpr uint16_t kKeyWordCtrlPgDn = pc::keys::kCtrlPgDn;
+constexpr uint16_t kKeyWordF1 = pc::keys::kF1;
+constexpr uint16_t kKeyWordF2 = pc::keys::kF2;
 
 // The key word of a typed character: its key's scan code for letters (either case) and digits,
 // none for the rest, which nothing in the dialogs looks at.
 inline uint16_t CharKey(char c) {
-  static constexpr uint8_t kLetterScans[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                               0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                               0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-  uint8_t scan = 0;
-  if (c >= 'a' && c <= 'z') scan = kLetterScans[c - 'a'];
-  if (c >= 'A' && c <= 'Z') scan = kLetterScans[c - 'A'];
-  if (c >= '1' && c <= '9') scan = uint8_t(0x02 + (c - '1'));
-  if (c == '0') scan = 0x0B;
-  if (c == ' ') return kKeyWordSpace;
-  return uint16_t((scan << 8) | uint8_t(c));
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (letter || (c >= '0' && c <= '9') || c == ' ') return pc::keys::PrintableKey(c);
+  return uint8_t(c);
 }
 
 // The refusal beep's two tones as the timer is programmed for them.

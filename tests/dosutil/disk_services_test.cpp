@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "crt/dos_functions.h"
 #include "crt/far_memory.h"
 #include "crt/file_ops.h"
 #include "crt/handles.h"
@@ -15,6 +14,7 @@
 #include "dosutil/system_services.h"
 #include "pc/dos/dos_attributes.h"
 #include "pc/dos/kernel.h"
+#include "pc/interface/dos_functions.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -25,8 +25,8 @@ void SetAttributes(const char* path, uint16_t attributes) {
   const pc::FarPtr name{0x6000, 0};
   crt::WriteFarString(name, path);
   pc::Regs r;
-  r.setAh(crt::kDosAttributes);
-  r.setAl(crt::kDosSetSubfunction);
+  r.setAh(pc::kDosAttributes);
+  r.setAl(pc::kDosSetSubfunction);
   r.cx = attributes;
   r.ds = name.seg;
   r.dx = name.off;
@@ -123,7 +123,7 @@ TEST(ForEachFile, CallsForEveryMatchWithItsDetails) {
   m.Boot();
   const pc::FarPtr callersDta{0x7000, 0x0080};
   pc::Regs r;
-  r.setAh(crt::kDosSetDta);
+  r.setAh(pc::kDosSetDta);
   r.ds = callersDta.seg;
   r.dx = callersDta.off;
   DosCall(&r, &r);
@@ -146,7 +146,7 @@ TEST(ForEachFile, CallsForEveryMatchWithItsDetails) {
   EXPECT_EQ(DosErrorCode(), 0);
 
   r = pc::Regs{};
-  r.setAh(crt::kDosGetDta);
+  r.setAh(pc::kDosGetDta);
   DosCall(&r, &r);
   EXPECT_EQ((pc::FarPtr{r.es, r.bx}), callersDta);  // the caller's transfer area is back
 }

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "crt/dos_functions.h"
 #include "crt/interrupts.h"
 #include "dosutil/system_services.h"
+#include "pc/config.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/interrupts.h"
 #include "pc/machine.h"
 
 namespace dosutil_test {
@@ -22,30 +24,30 @@ class DosCallTrace {
   };
 
   explicit DosCallTrace(pc::Machine& machine) : machine_(machine) {
-    original_ = machine.ReadVector(crt::kDosInterrupt);
-    machine.WriteVector(crt::kDosInterrupt,
+    original_ = machine.ReadVector(pc::kDosInterrupt);
+    machine.WriteVector(pc::kDosInterrupt,
                         machine.RegisterCallback([this](pc::Regs& regs) { Forward(regs); }));
   }
-  ~DosCallTrace() { machine_.WriteVector(crt::kDosInterrupt, original_); }
+  ~DosCallTrace() { machine_.WriteVector(pc::kDosInterrupt, original_); }
 
   const std::vector<Call>& calls() const { return calls_; }
   bool Selected(int drive) const {
     for (const Call& c : calls_)
-      if (c.ah == crt::kDosSelectDrive && c.dl == drive) return true;
+      if (c.ah == pc::kDosSelectDrive && c.dl == drive) return true;
     return false;
   }
 
  private:
   void Forward(pc::Regs& regs) {
     calls_.push_back(Call{regs.ah(), regs.dl()});
-    const pc::FarPtr self = machine_.ReadVector(crt::kDosInterrupt);
-    machine_.WriteVector(crt::kDosInterrupt, original_);
+    const pc::FarPtr self = machine_.ReadVector(pc::kDosInterrupt);
+    machine_.WriteVector(pc::kDosInterrupt, original_);
     struct Restore {
       pc::Machine& m;
       pc::FarPtr v;
-      ~Restore() { m.WriteVector(crt::kDosInterrupt, v); }
+      ~Restore() { m.WriteVector(pc::kDosInterrupt, v); }
     } restore{machine_, self};
-    machine_.Int86(crt::kDosInterrupt, regs);
+    machine_.Int86(pc::kDosInterrupt, regs);
   }
 
   pc::Machine& machine_;

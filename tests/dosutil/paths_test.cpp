@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "crt/dos_functions.h"
 #include "crt/file_ops.h"
 #include "dos_call_probes.h"
 #include "dosutil/system_services.h"
+#include "pc/interface/dos_functions.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -98,7 +98,7 @@ TEST(FindProgramDir, DosThreeAndLaterTakeArgumentZeroWithoutTouchingADisk) {
     EXPECT_STREQ(drive, c.drive);
     EXPECT_STREQ(dir, c.dir);
     for (const DosCallTrace::Call& call : trace.calls())
-      EXPECT_EQ(call.ah, crt::kDosVersion) << c.argv0;
+      EXPECT_EQ(call.ah, pc::kDosVersion) << c.argv0;
   }
   EXPECT_EQ(errors.count(), 0);
 }

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "crt/dos_functions.h"
 #include "crt/far_memory.h"
 #include "crt/handles.h"
 #include "dos_call_probes.h"
 #include "dosutil/disk_services.h"
 #include "pc/dos/kernel.h"
 #include "pc/dos/memory_arena.h"
+#include "pc/interface/dos_functions.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -25,10 +25,10 @@ uint16_t ParagraphsOf(pc::FarPtr block) {
 // Takes every paragraph DOS has left.
 pc::FarPtr ExhaustMemory() {
   pc::Regs r;
-  r.setAh(crt::kDosAllocate);
+  r.setAh(pc::kDosAllocate);
   r.bx = 0xFFFF;
   DosCall(&r, &r);
-  r.setAh(crt::kDosAllocate);
+  r.setAh(pc::kDosAllocate);
   DosCall(&r, &r);
   return r.carry() ? pc::FarPtr{} : pc::FarPtr{r.ax, 0};
 }
@@ -200,7 +200,7 @@ TEST(DosCall, PassesEveryRegisterAndReturnsTheFlags) {
   TestMachine m;
   m.Boot();
   pc::Regs in;
-  in.setAh(crt::kDosGetVector);
+  in.setAh(pc::kDosGetVector);
   in.setAl(kCriticalErrorVector);
   in.si = 0x1111;
   in.di = 0x2222;
@@ -213,7 +213,7 @@ TEST(DosCall, PassesEveryRegisterAndReturnsTheFlags) {
   EXPECT_EQ(out.di, 0x2222);
 
   in = pc::Regs{};
-  in.setAh(crt::kDosClose);
+  in.setAh(pc::kDosClose);
   in.bx = 99;
   EXPECT_TRUE(DosCall(&in, &out) & pc::kCarryFlag);
   EXPECT_EQ(out.ax, 6);

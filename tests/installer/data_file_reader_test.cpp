@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "crt/dos_functions.h"
 #include "crt/interrupts.h"
 #include "installer/install_data.h"
 #include "installer/run_ends.h"
 #include "installer_machine.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/interrupts.h"
 
 namespace {
 
@@ -155,15 +156,15 @@ TEST(LoadInstallData, ShowsItsWindowWhileReadingAndRemovesIt) {
   pc::Machine& machine = m.Boot();
   // Looks at the screen whenever the program reads from a file, then lets DOS read.
   bool shownWhileReading = false;
-  const pc::FarPtr dos = machine.ReadVector(crt::kDosInterrupt);
+  const pc::FarPtr dos = machine.ReadVector(pc::kDosInterrupt);
   pc::FarPtr spy;
   spy = machine.RegisterCallback([&](pc::Regs& regs) {
-    if (regs.ah() == crt::kDosRead) shownWhileReading = m.Shows("Loading Program...");
-    machine.WriteVector(crt::kDosInterrupt, dos);
-    machine.Int86(crt::kDosInterrupt, regs);
-    machine.WriteVector(crt::kDosInterrupt, spy);
+    if (regs.ah() == pc::kDosRead) shownWhileReading = m.Shows("Loading Program...");
+    machine.WriteVector(pc::kDosInterrupt, dos);
+    machine.Int86(pc::kDosInterrupt, regs);
+    machine.WriteVector(pc::kDosInterrupt, spy);
   });
-  machine.WriteVector(crt::kDosInterrupt, spy);
+  machine.WriteVector(pc::kDosInterrupt, spy);
   SetUpScreen();
   const std::vector<std::string> before = {m.Row(10), m.Row(11), m.Row(12), m.Row(24)};
   LoadInstallData("A:", "install.dat");

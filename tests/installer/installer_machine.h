@@ -20,6 +20,8 @@
 #include "pc/config.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/kernel.h"
+#include "pc/interface/bios_keys.h"
+#include "pc/interface/video_bios.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
@@ -29,12 +31,11 @@
 
 namespace installertest {
 
-// BIOS key words: scan code high, ASCII low.
-constexpr uint16_t kKeyEnter = 0x1C0D;
-constexpr uint16_t kKeyEsc = 0x011B;
+constexpr uint16_t kKeyEnter = pc::keys::kEnter;
+constexpr uint16_t kKeyEsc = pc::keys::kEsc;
 
-constexpr int kRows = 25;
-constexpr int kColumns = 80;
+constexpr int kRows = pc::kTextRows;
+constexpr int kColumns = pc::kTextColumns;
 // Returned by RunToExit when the code came back instead of ending the program.
 constexpr int kReturned = -1;
 

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "crt/dos_functions.h"
 #include "dialogs/dialog_model.h"
 #include "dialogs/dialog_stack.h"
 #include "dosutil/system_services.h"
 #include "installer/installer_settings.h"
 #include "installer/run_ends.h"
 #include "installer_machine.h"
+#include "pc/interface/bios_keys.h"
+#include "pc/interface/dos_functions.h"
 #include "screen/colours.h"
 
 namespace {
@@ -22,7 +23,7 @@ using installertest::InstallerMachine;
 using installertest::kKeyEnter;
 using installertest::kKeyEsc;
 
-constexpr uint16_t kKeyX = 0x2D78;
+constexpr uint16_t kKeyX = pc::keys::PrintableKey('x');
 constexpr uint16_t kKeyAltRightBracket = 0x1B00;  // extended, and its scan code is Esc's code
 
 const char* const kLines[] = {"Insert the disk", nullptr};
@@ -118,7 +119,7 @@ TEST(FileFound, FindsOrdinaryAndReadOnlyFilesOnly) {
   std::filesystem::create_directories(m.c.path() / "ZOLT40" / "DRIVERS");
   m.Boot();
   pc::Regs before;
-  before.setAh(crt::kDosGetDta);
+  before.setAh(pc::kDosGetDta);
   DosCall(&before, &before);
 
   struct Case {
@@ -132,7 +133,7 @@ TEST(FileFound, FindsOrdinaryAndReadOnlyFilesOnly) {
   for (const Case& c : cases) EXPECT_EQ(FileFound(c.path), c.found) << c.path;
 
   pc::Regs after;
-  after.setAh(crt::kDosGetDta);
+  after.setAh(pc::kDosGetDta);
   DosCall(&after, &after);
   EXPECT_EQ(after.es, before.es);
   EXPECT_EQ(after.bx, before.bx);

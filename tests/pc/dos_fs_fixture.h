@@ -12,8 +12,8 @@
 #include "pc/config.h"
 #include "pc/dos/kernel.h"
 #include "pc/dos/process.h"
+#include "pc/interface/regs.h"
 #include "pc/machine.h"
-#include "pc/regs.h"
 #include "support/drive_config.h"
 #include "support/temp_dir.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "pc/config.h"
+#include "pc/interface/regs.h"
 #include "pc/machine.h"
-#include "pc/regs.h"
 
 namespace pc::proctest {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dos_proc_calls.h"
-#include "pc/dos/errors.h"
+#include "pc/interface/dos_errors.h"
 #include "support/temp_dir.h"
 
 namespace pc {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "dos_proc_calls.h"
-#include "pc/dos/errors.h"
 #include "pc/dos/kernel.h"
 #include "pc/dos/process.h"
+#include "pc/interface/dos_errors.h"
 
 namespace pc {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "pc/config.h"
+#include "pc/interface/regs.h"
 #include "pc/machine.h"
-#include "pc/regs.h"
 #include "pc/video/video.h"
 
 namespace pc {

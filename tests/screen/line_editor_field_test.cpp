@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/interface/bios_keys.h"
 #include "pc/keyboard.h"
 #include "pc/video/video.h"
 #include "screen/input.h"
@@ -24,16 +25,15 @@ constexpr int16_t kCol = 4;
 constexpr uint8_t kEditAttr = 0x4E;
 constexpr uint8_t kDoneAttr = 0x30;
 
-// BIOS key words: scan code high, ASCII low.
-constexpr uint16_t kWordEnter = 0x1C0D;
-constexpr uint16_t kWordEsc = 0x011B;
-constexpr uint16_t kWordEnd = 0x4F00;
-constexpr uint16_t kWordUp = 0x4800;
-constexpr uint16_t kWordTab = 0x0F09;
-constexpr uint16_t kWordN = 0x316E;
-constexpr uint16_t kWordE = 0x1265;
-constexpr uint16_t kWordW = 0x1177;
-constexpr uint16_t kWordX = 0x2D78;
+constexpr uint16_t kWordEnter = pc::keys::kEnter;
+constexpr uint16_t kWordEsc = pc::keys::kEsc;
+constexpr uint16_t kWordEnd = pc::keys::kEnd;
+constexpr uint16_t kWordUp = pc::keys::kUp;
+constexpr uint16_t kWordTab = pc::keys::kTab;
+constexpr uint16_t kWordN = pc::keys::PrintableKey('n');
+constexpr uint16_t kWordE = pc::keys::PrintableKey('e');
+constexpr uint16_t kWordW = pc::keys::PrintableKey('w');
+constexpr uint16_t kWordX = pc::keys::PrintableKey('x');
 
 constexpr char kUnwritten = '#';
 

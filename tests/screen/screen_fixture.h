@@ -11,15 +11,16 @@
 #include <vector>
 
 #include "pc/config.h"
+#include "pc/interface/regs.h"
+#include "pc/interface/video_bios.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
-#include "pc/regs.h"
 #include "pc/video/video.h"
 
 namespace screentest {
 
-constexpr int kRows = 25;
-constexpr int kColumns = 80;
+constexpr int kRows = pc::kTextRows;
+constexpr int kColumns = pc::kTextColumns;
 
 class ScreenMachine {
  public:

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "crt/dos_functions.h"
 #include "crt/interrupts.h"
+#include "pc/interface/dos_functions.h"
 #include "screen/colours.h"
 #include "screen/direct_output.h"
 #include "screen_fixture.h"
@@ -379,7 +379,7 @@ class LowMemoryTest : public ::testing::Test {
   // Asks DOS for a block; returns the largest block there is when that fails.
   static uint16_t Allocate(uint16_t paragraphs) {
     pc::Regs regs;
-    regs.setAh(crt::kDosAllocate);
+    regs.setAh(pc::kDosAllocate);
     regs.bx = paragraphs;
     crt::IntDos(regs);
     return regs.carry() ? regs.bx : 0;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "pc/dos/dos_result.h"
+#include "pc/interface/regs.h"
 #include "pc/memory.h"
-#include "pc/regs.h"
 
 namespace pc {
 

@@ -2,29 +2,11 @@
 
 #include "pc/dos/kernel.h"
 #include "pc/dos/process.h"
+#include "pc/interface/critical_error.h"
+#include "pc/interface/interrupts.h"
 #include "pc/machine.h"
 
 namespace pc {
-
-namespace {
-
-constexpr uint8_t kCriticalErrorVector = 0x24;
-constexpr uint16_t kFirstDosWithFail = 300;
-
-// AH of an int 24h call.
-constexpr uint8_t kWriteAccess = 0x01;
-constexpr int kAreaShift = 1;
-constexpr uint8_t kFailAllowed = 0x08;
-constexpr uint8_t kRetryAllowed = 0x10;
-constexpr uint8_t kIgnoreAllowed = 0x20;
-
-// AL answers.
-constexpr uint8_t kAnswerIgnore = 0;
-constexpr uint8_t kAnswerRetry = 1;
-constexpr uint8_t kAnswerAbort = 2;
-constexpr uint8_t kAnswerFail = 3;
-
-}  // namespace
 
 CriticalErrors::CriticalErrors(DosKernel& kernel) : kernel_(kernel) {}
 

@@ -8,14 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/interface/dos_layout.h"
+
 namespace pc {
 
 // A location on a medium: the upper-case 8.3 names from the root down, without "." or "..".
 using DosPath = std::vector<std::string>;
-
-constexpr size_t kDosBaseLength = 8;
-constexpr size_t kDosExtensionLength = 3;
-constexpr size_t kFcbNameLength = kDosBaseLength + kDosExtensionLength;
 
 // A name as a directory entry holds it: base and extension, each padded with blanks.
 using FcbName = std::array<char, kFcbNameLength>;

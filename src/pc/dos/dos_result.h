@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "pc/dos/errors.h"
+#include "pc/interface/dos_errors.h"
 
 namespace pc {
 

@@ -12,8 +12,9 @@
 
 #include "pc/dos/dos_datetime.h"
 #include "pc/dos/dos_names.h"
+#include "pc/interface/dos_layout.h"
+#include "pc/interface/regs.h"
 #include "pc/memory.h"
-#include "pc/regs.h"
 
 namespace pc {
 
@@ -24,13 +25,6 @@ constexpr uint16_t kDtaSearchAttributes = 12;
 constexpr uint16_t kDtaNextIndex = 13;
 constexpr uint16_t kDtaSlot = 15;
 constexpr uint16_t kDtaSlotCheck = 17;
-constexpr uint16_t kDtaAttribute = 21;
-constexpr uint16_t kDtaTime = 22;
-constexpr uint16_t kDtaDate = 24;
-constexpr uint16_t kDtaSize = 26;
-constexpr uint16_t kDtaName = 30;
-constexpr uint16_t kDtaNameLength = 13;  // "NAME.EXT" and its NUL
-constexpr uint16_t kDtaLength = 43;
 
 struct FoundEntry {
   FcbName fcbName;   // the entry's name field

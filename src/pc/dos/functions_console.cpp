@@ -6,6 +6,7 @@
 
 #include "pc/dos/kernel.h"
 #include "pc/dos/process.h"
+#include "pc/interface/dos_functions.h"
 
 namespace pc {
 
@@ -58,9 +59,9 @@ void GetTime(DosKernel&, Regs& regs) {
 }  // namespace
 
 const std::vector<DosFunctionEntry> kConsoleFunctions = {
-    {0x07, DirectConsoleInput},
-    {0x2A, GetDate},
-    {0x2C, GetTime},
+    {kDosDirectConsoleInput, DirectConsoleInput},
+    {kDosGetDate, GetDate},
+    {kDosGetTime, GetTime},
 };
 
 }  // namespace pc

@@ -4,24 +4,14 @@
 #include "pc/dos/file_system.h"
 #include "pc/dos/kernel.h"
 #include "pc/dos/process.h"
+#include "pc/interface/dos_functions.h"
+#include "pc/interface/dos_layout.h"
 #include "pc/machine.h"
 
 namespace pc {
 
 namespace {
 
-constexpr uint16_t kInvalidDriveAnswer = 0xFFFF;
-constexpr uint8_t kFcbFound = 0x00;
-constexpr uint8_t kFcbNotFound = 0xFF;
-
-// An extended FCB starts with FFh, five reserved bytes and the search attribute; the ordinary
-// FCB follows it.
-constexpr uint8_t kExtendedFcbFlag = 0xFF;
-constexpr uint16_t kExtendedAttribute = 6;
-constexpr uint16_t kExtendedHeader = 7;
-// In an ordinary FCB: the drive (0 current, 1 = A:), then the 11-byte name field.
-constexpr uint16_t kFcbDrive = 0;
-constexpr uint16_t kFcbName = 1;
 // The directory entry DOS puts behind the drive byte of the FCB it returns.
 constexpr uint16_t kEntryAttribute = 11;
 constexpr uint16_t kEntryReserved = 12;
@@ -63,8 +53,8 @@ void FindFirstFcb(DosKernel& k, Regs& r) {
   Memory& memory = k.machine().memory();
   uint32_t fcb = r.dsdx().Linear();
   bool extended = memory.Read8(fcb) == kExtendedFcbFlag;
-  uint8_t attributes = extended ? memory.Read8(fcb + kExtendedAttribute) : 0;
-  if (extended) fcb += kExtendedHeader;
+  uint8_t attributes = extended ? memory.Read8(fcb + kExtendedFcbAttribute) : 0;
+  if (extended) fcb += kExtendedFcbHeader;
   uint8_t driveByte = memory.Read8(fcb + kFcbDrive);
   uint8_t drive = driveByte == 0 ? k.files().CurrentDrive() : uint8_t(driveByte - 1);
   FcbName pattern;
@@ -78,10 +68,10 @@ void FindFirstFcb(DosKernel& k, Regs& r) {
   }
   uint32_t out = k.process().dta().Linear();
   if (extended) {
-    memory.Fill(out, 0, kExtendedHeader);
+    memory.Fill(out, 0, kExtendedFcbHeader);
     memory.Write8(out, kExtendedFcbFlag);
-    memory.Write8(out + kExtendedAttribute, attributes);
-    out += kExtendedHeader;
+    memory.Write8(out + kExtendedFcbAttribute, attributes);
+    out += kExtendedFcbHeader;
   }
   memory.Write8(out + kFcbDrive, uint8_t(drive + 1));
   uint32_t entry = out + kFcbName;
@@ -99,10 +89,10 @@ void FindFirstFcb(DosKernel& k, Regs& r) {
 }  // namespace
 
 const std::vector<DosFunctionEntry> kDriveFunctions = {
-    {0x0E, SelectDrive},
-    {0x11, FindFirstFcb},
-    {0x19, CurrentDrive},
-    {0x36, DiskFreeSpace},
+    {kDosSelectDrive, SelectDrive},
+    {kDosFindFirstFcb, FindFirstFcb},
+    {kDosCurrentDrive, CurrentDrive},
+    {kDosDiskFree, DiskFreeSpace},
 };
 
 }  // namespace pc

@@ -3,14 +3,12 @@
 #include "pc/dos/call_edge.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/kernel.h"
+#include "pc/interface/dos_functions.h"
 #include "pc/machine.h"
 
 namespace pc {
 
 namespace {
-
-constexpr uint8_t kGet = 0;
-constexpr uint8_t kSet = 1;
 
 // 3Ch: DS:DX path, CX attributes -> AX handle.
 void CreateHandle(DosKernel& k, Regs& r) {
@@ -65,10 +63,11 @@ void SeekHandle(DosKernel& k, Regs& r) {
 
 // 43h: AL 0 get (-> CX), 1 set (CX); DS:DX path.
 void FileAttributes(DosKernel& k, Regs& r) {
-  if (r.al() != kGet && r.al() != kSet) return SetDosError(r, DosError::InvalidFunction);
+  if (r.al() != kDosGetSubfunction && r.al() != kDosSetSubfunction)
+    return SetDosError(r, DosError::InvalidFunction);
   DosResult<std::string> path = ReadPathArgument(k.machine().memory(), r.dsdx());
   if (!Settle(r, path)) return;
-  if (r.al() == kSet) {
+  if (r.al() == kDosSetSubfunction) {
     Settle(r, k.files().SetAttributes(*path, r.cx));
     return;
   }
@@ -87,12 +86,12 @@ void RenameFile(DosKernel& k, Regs& r) {
 
 // 57h: BX handle; AL 0 get (-> CX time, DX date), 1 set (CX time, DX date).
 void FileDateTime(DosKernel& k, Regs& r) {
-  if (r.al() == kGet) {
+  if (r.al() == kDosGetSubfunction) {
     DosResult<DosDateTime> stamp = k.files().GetFileTime(r.bx);
     if (!Settle(r, stamp)) return;
     r.cx = stamp->time;
     r.dx = stamp->date;
-  } else if (r.al() == kSet) {
+  } else if (r.al() == kDosSetSubfunction) {
     Settle(r, k.files().SetFileTime(r.bx, DosDateTime{r.dx, r.cx}));
   } else {
     SetDosError(r, DosError::InvalidFunction);
@@ -112,9 +111,10 @@ void TrueName(DosKernel& k, Regs& r) {
 }  // namespace
 
 const std::vector<DosFunctionEntry> kFileFunctions = {
-    {0x3C, CreateHandle}, {0x3D, OpenHandle},   {0x3E, CloseHandle}, {0x3F, ReadHandle},
-    {0x40, WriteHandle},  {0x41, DeleteFile},   {0x42, SeekHandle},  {0x43, FileAttributes},
-    {0x56, RenameFile},   {0x57, FileDateTime}, {0x60, TrueName},
+    {kDosCreate, CreateHandle},   {kDosOpen, OpenHandle},           {kDosClose, CloseHandle},
+    {kDosRead, ReadHandle},       {kDosWrite, WriteHandle},         {kDosDelete, DeleteFile},
+    {kDosSeek, SeekHandle},       {kDosAttributes, FileAttributes}, {kDosRename, RenameFile},
+    {kDosFileTime, FileDateTime}, {kDosTrueName, TrueName},
 };
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #include "pc/dos/file_system.h"
 #include "pc/dos/kernel.h"
 #include "pc/dos/process.h"
+#include "pc/interface/dos_functions.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -67,8 +68,9 @@ void FindNext(DosKernel& k, Regs& r) {
 }  // namespace
 
 const std::vector<DosFunctionEntry> kDirectoryFunctions = {
-    {0x39, MakeDirectory},       {0x3A, RemoveDirectory}, {0x3B, ChangeDirectory},
-    {0x47, GetCurrentDirectory}, {0x4E, FindFirst},       {0x4F, FindNext},
+    {kDosMakeDir, MakeDirectory},     {kDosRemoveDir, RemoveDirectory},
+    {kDosChangeDir, ChangeDirectory}, {kDosCurrentDir, GetCurrentDirectory},
+    {kDosFindFirst, FindFirst},       {kDosFindNext, FindNext},
 };
 
 }  // namespace pc

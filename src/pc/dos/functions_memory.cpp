@@ -4,6 +4,7 @@
 #include "pc/dos/kernel.h"
 #include "pc/dos/memory_arena.h"
 #include "pc/dos/process.h"
+#include "pc/interface/dos_functions.h"
 
 namespace pc {
 
@@ -36,9 +37,9 @@ void ResizeMemory(DosKernel& kernel, Regs& regs) {
 }  // namespace
 
 const std::vector<DosFunctionEntry> kMemoryFunctions = {
-    {0x48, AllocateMemory},
-    {0x49, FreeMemory},
-    {0x4A, ResizeMemory},
+    {kDosAllocate, AllocateMemory},
+    {kDosFree, FreeMemory},
+    {kDosResize, ResizeMemory},
 };
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 // (30h) and program exit (4Ch).
 #include "pc/dos/kernel.h"
 #include "pc/dos/process.h"
+#include "pc/interface/dos_functions.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -48,8 +49,8 @@ void Terminate(DosKernel& kernel, Regs& regs) {
 }  // namespace
 
 const std::vector<DosFunctionEntry> kProcessFunctions = {
-    {0x1A, SetDta},     {0x25, SetVector}, {0x2F, GetDta},
-    {0x30, GetVersion}, {0x35, GetVector}, {0x4C, Terminate},
+    {kDosSetDta, SetDta},      {kDosSetVector, SetVector}, {kDosGetDta, GetDta},
+    {kDosVersion, GetVersion}, {kDosGetVector, GetVector}, {kDosExit, Terminate},
 };
 
 }  // namespace pc

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos/errors.h"
+#include "pc/interface/dos_errors.h"
 
 namespace pc {
 

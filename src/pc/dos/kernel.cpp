@@ -1,8 +1,8 @@
 #include "pc/dos/kernel.h"
 
-#include "pc/dos/errors.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/process.h"
+#include "pc/interface/dos_errors.h"
 #include "pc/machine.h"
 
 namespace pc {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
 
 namespace pc {
 

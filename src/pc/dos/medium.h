@@ -20,18 +20,9 @@
 #include "pc/dos/dos_datetime.h"
 #include "pc/dos/dos_names.h"
 #include "pc/dos/dos_result.h"
+#include "pc/interface/file_attributes.h"
 
 namespace pc {
-
-// The attribute byte of a directory entry.
-constexpr uint8_t kAttrReadOnly = 0x01;
-constexpr uint8_t kAttrHidden = 0x02;
-constexpr uint8_t kAttrSystem = 0x04;
-constexpr uint8_t kAttrVolumeLabel = 0x08;
-constexpr uint8_t kAttrDirectory = 0x10;
-constexpr uint8_t kAttrArchive = 0x20;
-// The bits a program may set with function 43h.
-constexpr uint8_t kAttrSettable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 
 // Volume labels have the 11 characters of a directory entry's name field.
 constexpr size_t kVolumeLabelLength = kFcbNameLength;

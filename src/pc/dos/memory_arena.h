@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/dos/dos_result.h"
+#include "pc/interface/dos_layout.h"
 #include "pc/memory.h"
 
 namespace pc {
@@ -19,7 +20,6 @@ constexpr uint16_t kMcbOffsetSignature = 0;
 constexpr uint16_t kMcbOffsetOwner = 1;
 constexpr uint16_t kMcbOffsetSize = 3;
 constexpr uint16_t kFreeOwner = 0;
-constexpr uint32_t kParagraphBytes = 16;
 
 struct MemoryBlock {
   uint16_t mcb = 0;  // segment of the control block; the block itself starts one paragraph later

@@ -12,11 +12,9 @@
 
 #include "pc/dos/dos_names.h"
 #include "pc/dos/dos_result.h"
+#include "pc/interface/dos_layout.h"
 
 namespace pc {
-
-// Drives A: to Z:.
-constexpr uint8_t kDriveLetters = 26;
 
 // What the last name of a path is for decides the error for a malformed one, as DOS reports it:
 // a name that cannot exist is "file not found" for a file that should exist, "path not found"

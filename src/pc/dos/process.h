@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "pc/dos/memory_arena.h"
-#include "pc/regs.h"
+#include "pc/interface/dos_layout.h"
+#include "pc/interface/regs.h"
 
 namespace pc {
 
@@ -47,7 +48,6 @@ constexpr uint8_t kCommandTailEnd = '\r';
 constexpr size_t kMaxEnvironmentBytes = 32768;
 // Under DOS 3 and later the environment's strings are followed by this word and the program path.
 constexpr uint16_t kEnvironmentPathCount = 0x0001;
-constexpr uint16_t kFirstVersionWithProgramPath = 300;
 
 // The environment block of a program: each string NUL-terminated, then an empty string (so the
 // last string's NUL and this one make the double NUL); with withPath, the word 0001h and the

@@ -1,7 +1,10 @@
-// The video BIOS's variables in the BIOS data area (segment 0040h) and its text-mode constants.
+// The video BIOS's variables in the BIOS data area (segment 0040h) and its text-mode constants;
+// those a program sees are in pc/interface/video_bios.h.
 #pragma once
 
 #include <cstdint>
+
+#include "pc/interface/video_bios.h"
 
 namespace pc {
 
@@ -31,14 +34,8 @@ constexpr uint8_t kEgaInfo256K = 0x03 << kEgaInfoMemoryShift;
 constexpr uint8_t kEgaSwitchMask = 0x0F;
 constexpr uint8_t kEgaFeatureShift = 4;
 
-constexpr uint8_t kColourTextMode = 3;
-constexpr uint8_t kMonoTextMode = 7;
 // Bit 7 of the mode number asks an EGA-class BIOS to keep the video memory.
 constexpr uint8_t kKeepMemoryBit = 0x80;
-constexpr uint32_t kColourTextBase = 0xB8000;
-constexpr uint32_t kMonoTextBase = 0xB0000;
-constexpr uint8_t kTextColumns = 80;
-constexpr uint8_t kTextRows = 25;
 constexpr uint16_t kTextPageBytes = 0x1000;
 constexpr uint8_t kTextPages = 8;
 // A cell as the BIOS clears the screen: a blank in light grey on black.
@@ -48,13 +45,5 @@ constexpr uint8_t kColourTextPalette = 0x30;
 // The cursor shapes a mode set programs (start line high, end line low).
 constexpr uint16_t kColourCursorShape = 0x0607;
 constexpr uint16_t kMonoCursorShape = 0x0B0C;
-
-// int 10h 1A00h: the function number comes back in AL when the BIOS knows it.
-constexpr uint8_t kDisplayCombinationFunction = 0x1A;
-constexpr uint8_t kReadCombinationSubfunction = 0x00;
-// int 10h 12h: subfunction BL = 10h asks for the EGA information.
-constexpr uint8_t kEgaInfoSubfunction = 0x10;
-// int 10h 10h: subfunction AL = 03h switches blink and intensity.
-constexpr uint8_t kBlinkSubfunction = 0x03;
 
 }  // namespace pc

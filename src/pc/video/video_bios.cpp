@@ -1,6 +1,7 @@
 #include "pc/video/video_bios.h"
 
-#include "pc/regs.h"
+#include "pc/interface/regs.h"
+#include "pc/interface/video_bios.h"
 #include "pc/video/bios_data.h"
 #include "pc/video/video.h"
 
@@ -69,15 +70,15 @@ void CallVideoBios(Video& video, Regs& regs) {
     Service service;
   };
   static constexpr Entry kServices[] = {
-      {0x00, SetMode},
-      {0x01, SetCursorShape},
-      {0x02, SetCursorPosition},
-      {0x03, GetCursorPosition},
-      {0x08, ReadCharacterAndAttribute},
-      {0x0F, GetMode},
-      {0x10, Palette},
-      {0x12, AlternateSelect},
-      {0x1A, DisplayCombination},
+      {kSetModeFunction, SetMode},
+      {kSetCursorShapeFunction, SetCursorShape},
+      {kSetCursorPositionFunction, SetCursorPosition},
+      {kGetCursorPositionFunction, GetCursorPosition},
+      {kReadCharAttrFunction, ReadCharacterAndAttribute},
+      {kGetVideoMode, GetMode},
+      {kPaletteFunction, Palette},
+      {kAlternateSelect, AlternateSelect},
+      {kDisplayCombinationFunction, DisplayCombination},
   };
   for (const Entry& entry : kServices) {
     if (entry.function == regs.ah()) {

@@ -1,11 +1,12 @@
-// The int 21h function numbers the run-time library and the DOS utilities call.
+// The int 21h function numbers (AH), as the kernel serves them and programs call them.
 #pragma once
 
 #include <cstdint>
 
-namespace crt {
+namespace pc {
 
 constexpr uint8_t kDosDirectConsoleInput = 0x07;
+constexpr uint8_t kDosKeyStatus = 0x0B;
 constexpr uint8_t kDosSelectDrive = 0x0E;
 constexpr uint8_t kDosFindFirstFcb = 0x11;
 constexpr uint8_t kDosCurrentDrive = 0x19;
@@ -31,14 +32,16 @@ constexpr uint8_t kDosAttributes = 0x43;
 constexpr uint8_t kDosCurrentDir = 0x47;
 constexpr uint8_t kDosAllocate = 0x48;
 constexpr uint8_t kDosFree = 0x49;
+constexpr uint8_t kDosResize = 0x4A;
 constexpr uint8_t kDosExit = 0x4C;
 constexpr uint8_t kDosFindFirst = 0x4E;
 constexpr uint8_t kDosFindNext = 0x4F;
 constexpr uint8_t kDosRename = 0x56;
 constexpr uint8_t kDosFileTime = 0x57;
+constexpr uint8_t kDosTrueName = 0x60;
 
 // AL of function 43h and 57h: read or change.
 constexpr uint8_t kDosGetSubfunction = 0;
 constexpr uint8_t kDosSetSubfunction = 1;
 
-}  // namespace crt
+}  // namespace pc

@@ -5,6 +5,7 @@
 
 #include "dialogs/choice_group.h"
 #include "dialogs/choice_group_table.h"
+#include "screen/clip_colour_guard.h"
 #include "screen/colours.h"
 #include "screen/input.h"
 #include "screen/markup.h"
@@ -19,25 +20,6 @@ namespace {
 constexpr uint16_t kErrorBeepHighHz = 2092;
 constexpr uint16_t kErrorBeepLowHz = 1760;
 constexpr uint16_t kErrorBeepDuration = 6;
-
-// The clip rectangle and colour set as a caller left them, put back when this goes.
-class SavedDrawState {
- public:
-  explicit SavedDrawState(uint8_t colourSet) : colourSet_(SetColourSet(colourSet)) {
-    GetClip(&topLeft_, &bottomRight_);
-  }
-  ~SavedDrawState() {
-    SetClip(topLeft_, bottomRight_);
-    SetColourSet(colourSet_);
-  }
-  SavedDrawState(const SavedDrawState&) = delete;
-  SavedDrawState& operator=(const SavedDrawState&) = delete;
-
- private:
-  uint8_t colourSet_;
-  ScreenPoint topLeft_;
-  ScreenPoint bottomRight_;
-};
 
 uint8_t RoleOf(const ChoiceGroup& g, int16_t index) {
   const Choice& c = g.choices[index];
@@ -68,9 +50,9 @@ int16_t ChoiceDraw(int16_t group, int16_t index, uint16_t) {
   if (c == nullptr) return kChoiceOutOfRange;
   if (c->text == nullptr) return kChoiceOk;
 
-  const SavedDrawState saved(g->colour);
   const int16_t inset = (g->style & kGroupShadow) ? 1 : 0;
-  SetClip({g->left, g->top}, {int16_t(g->right - inset), int16_t(g->bottom - inset)});
+  const ClipColourGuard guard(g->colour, {g->left, g->top},
+                              {int16_t(g->right - inset), int16_t(g->bottom - inset)});
 
   const uint8_t role = RoleOf(*g, index);
   const uint8_t colour = ColourIndex(g->colour, role);

@@ -8,6 +8,7 @@
 #include "dialogs/choice_group.h"
 #include "dialogs/dialog_model.h"
 #include "dialogs/pick_list.h"
+#include "screen/clip_colour_guard.h"
 #include "screen/colours.h"
 #include "screen/direct_output.h"
 #include "screen/markup.h"
@@ -18,28 +19,6 @@ namespace {
 // Switches a markup text to the hot-key entry of the current colour set. A title that switches
 // back with "~a??" lands on the hot-key entry again, so the whole title stands out.
 constexpr char kHotKeyColourCode[] = "~a?3";
-
-// While it lives, output is clipped to a rectangle and a colour set is the current one (markup
-// refers to it); the caller's clip and set come back after.
-class DrawState {
- public:
-  DrawState(uint8_t colourSet, ScreenPoint topLeft, ScreenPoint bottomRight)
-      : colourSet_(SetColourSet(colourSet)) {
-    GetClip(&topLeft_, &bottomRight_);
-    SetClip(topLeft, bottomRight);
-  }
-  ~DrawState() {
-    SetClip(topLeft_, bottomRight_);
-    SetColourSet(colourSet_);
-  }
-  DrawState(const DrawState&) = delete;
-  DrawState& operator=(const DrawState&) = delete;
-
- private:
-  uint8_t colourSet_;
-  ScreenPoint topLeft_;
-  ScreenPoint bottomRight_;
-};
 
 // Written on the window's top frame line, centred, through the window's own text writer.
 void DrawTitle(const Dialog& d) {
@@ -68,8 +47,8 @@ void DrawContents(const Dialog& d, int16_t index) {
 // window saved.
 void DrawText(const Dialog& d, const DialogText& t) {
   if (t.text == nullptr) return;
-  const DrawState state(d.colour, {d.left, d.top},
-                        {int16_t(d.left + d.width), int16_t(d.top + d.height)});
+  const ClipColourGuard guard(d.colour, {d.left, d.top},
+                              {int16_t(d.left + d.width), int16_t(d.top + d.height)});
   PutMarkup(t.row, t.column, t.text, ColourIndex(d.colour, kColourNormal));
 }
 
@@ -114,7 +93,8 @@ uint16_t DialogDrawText(int16_t dialog, uint16_t slot) {
 }
 
 void TextBoxDrawLines(const TextBoxControl& c, uint8_t role) {
-  const DrawState state(c.colour, {c.textLeft, c.textTop}, {c.textRight, int16_t(c.rowLimit - 1)});
+  const ClipColourGuard guard(c.colour, {c.textLeft, c.textTop},
+                              {c.textRight, int16_t(c.rowLimit - 1)});
   const uint8_t attr = ColourTable[ColourIndex(c.colour, role)];
   const int16_t width = int16_t(c.textRight - c.textLeft + 1);
   if (width <= 0) return;

@@ -73,7 +73,7 @@ void DrawListRow(const PickList& l, int16_t r) {
 int16_t PickListDrawRows(int16_t list, uint16_t hint) {
   PickList* l = UsedPickList(list);
   if (l == nullptr) return kPickListBadRow;
-  const ListDrawState drawState(*l);
+  const ClipColourGuard guard = ClipToListText(*l);
   if (hint & kHintAllRows) {
     for (int16_t i = 0; i < l->visible; ++i) DrawListRow(*l, int16_t(l->top + i));
     return kPickListOk;

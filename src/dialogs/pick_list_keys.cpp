@@ -129,7 +129,7 @@ int16_t PickListKey(int16_t list, KeyCode key, char* typeAhead, uint16_t mode) {
       break;
   }
 
-  const ListDrawState drawState(*l);
+  const ClipColourGuard guard = ClipToListText(*l);
   int16_t current = l->current;
   int d = 1;
   uint16_t hint = kHintAllRows;

@@ -6,7 +6,7 @@
 
 #include "dialogs/pick_list.h"
 #include "pc/interface/regs.h"
-#include "screen/colours.h"
+#include "screen/clip_colour_guard.h"
 
 struct PickListModule {
   // A slot is free while its rowFlags are null.
@@ -38,26 +38,11 @@ inline bool IsRowAvailable(const PickList& l, int16_t row) {
   return IsRow(l, row) && (l.rowFlags[row] & kRowUnavailable) == 0;
 }
 
-// While it lives, output is clipped to the inside of a list's box and the list's colour set is
-// the current one (markup in entries refers to it); the caller's clip and set come back after.
-class ListDrawState {
- public:
-  explicit ListDrawState(const PickList& l) : colourSet_(SetColourSet(l.colour)) {
-    GetClip(&topLeft_, &bottomRight_);
-    SetClip({l.textLeft, l.textTop}, {l.textRight, l.textBottom});
-  }
-  ~ListDrawState() {
-    SetClip(topLeft_, bottomRight_);
-    SetColourSet(colourSet_);
-  }
-  ListDrawState(const ListDrawState&) = delete;
-  ListDrawState& operator=(const ListDrawState&) = delete;
-
- private:
-  uint8_t colourSet_;
-  ScreenPoint topLeft_;
-  ScreenPoint bottomRight_;
-};
+// While the guard lives, output is clipped to the inside of a list's box and the list's colour set
+// is the current one (markup in entries refers to it).
+inline ClipColourGuard ClipToListText(const PickList& l) {
+  return ClipColourGuard(l.colour, {l.textLeft, l.textTop}, {l.textRight, l.textBottom});
+}
 
 // Draws row r of the list at its place in the box (nothing when it is not visible).
 void DrawListRow(const PickList& l, int16_t r);

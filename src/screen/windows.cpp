@@ -5,6 +5,7 @@
 #include "crt/far_memory.h"
 #include "crt/module_state.h"
 #include "dosutil/system_services.h"
+#include "screen/clip_colour_guard.h"
 #include "screen/colours.h"
 #include "screen/machine_access.h"
 #include "screen/markup.h"
@@ -329,17 +330,13 @@ int16_t WriteWindowLines(const char* const* lines, int16_t handle, uint16_t alig
   const uint8_t vertical = uint8_t(align & 0xFF);
   const uint8_t horizontal = uint8_t(align >> 8);
 
-  ScreenPoint savedClipTopLeft;
-  ScreenPoint savedClipBottomRight;
-  GetClip(&savedClipTopLeft, &savedClipBottomRight);
-  const uint8_t savedSet = SetColourSet(colour / kColoursPerSet);
-
   const bool onFrame = style == kFrameBlank || horizontal == kAlignLeftEdge ||
                        horizontal == kAlignRightEdge || vertical == kAlignTopEdge ||
                        vertical == kAlignBottomEdge;
   const int16_t inset = onFrame ? 0 : 1;
-  SetClip({int16_t(topLeft.col + inset), int16_t(topLeft.row + inset)},
-          {int16_t(bottomRight.col - inset), int16_t(bottomRight.row - inset)});
+  const ClipColourGuard guard(int16_t(colour / kColoursPerSet),
+                              {int16_t(topLeft.col + inset), int16_t(topLeft.row + inset)},
+                              {int16_t(bottomRight.col - inset), int16_t(bottomRight.row - inset)});
 
   int16_t count = 0;
   while (lines[count] != nullptr) ++count;
@@ -395,8 +392,5 @@ int16_t WriteWindowLines(const char* const* lines, int16_t handle, uint16_t alig
       result = kWindowTextClipped;
     }
   }
-
-  SetClip(savedClipTopLeft, savedClipBottomRight);
-  SetColourSet(savedSet);
   return result;
 }

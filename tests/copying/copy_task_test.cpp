@@ -13,6 +13,7 @@
 #include "dosutil/system_services.h"
 #include "installer/run_ends.h"
 #include "screen/colours.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(CopyTaskTest, CopiesEveryDisketteInTurnUnderTheStatusPanel) {
     if (regs.ah() != copytasktest::kDosOpen) return;
     const std::string path = hook.PathOf(regs);
     if (path == "A:\\README.TXT") {
-      panel = dialogtest::GlyphRows(m, 0, 24);
+      panel = testsupport::ScreenRows(m, 0, 24);
       panelAttr = m.Attr(11, 19);
     }
     if (path == "A:\\FONTS.DAT") {
@@ -122,7 +123,7 @@ TEST_F(CopyTaskTest, ThePanelShowsNoRemainsOfTheFileBefore) {
   std::string rows;
   DosCallHook hook(m.machine(), [&](pc::Regs& regs) {
     if (regs.ah() == copytasktest::kDosOpen && hook.PathOf(regs) == "A:\\F1.DAT")
-      rows = dialogtest::GlyphRows(m, 11, 15);
+      rows = testsupport::ScreenRows(m, 11, 15);
   });
   RunCopyTask(enabled);
   EXPECT_EQ(rows,

@@ -18,6 +18,7 @@
 #include "pc/machine.h"
 #include "pc/speaker.h"
 #include "screen/screen_fixture.h"
+#include "support/screen_text.h"
 
 namespace dialogtest {
 
@@ -61,41 +62,6 @@ constexpr uint32_t kToneDividend = 1331000;
 constexpr uint32_t kBeepHighDivisor = kToneDividend / 2092;
 constexpr uint32_t kBeepLowDivisor = kToneDividend / 1760;
 
-// UTF-8 for a code page byte: the box, block and arrow characters the dialogs draw, ASCII as it
-// stands, '?' for anything else.
-inline std::string Glyph(uint8_t ch) {
-  static const std::map<uint8_t, std::string> kGlyphs = {
-      {16, "►"},  {24, "↑"},  {25, "↓"},  {30, "▲"},  {31, "▼"},  {177, "▒"},
-      {179, "│"}, {183, "╖"}, {186, "║"}, {187, "╗"}, {188, "╝"}, {191, "┐"},
-      {192, "└"}, {196, "─"}, {200, "╚"}, {201, "╔"}, {205, "═"}, {212, "╘"},
-      {217, "┘"}, {218, "┌"}, {219, "█"}, {251, "√"}, {0, " "}};
-  if (ch >= 32 && ch < 127) return std::string(1, char(ch));
-  auto it = kGlyphs.find(ch);
-  return it == kGlyphs.end() ? "?" : it->second;
-}
-
-// Rows first..last of a test machine's screen (anything with Char(row, col)) as UTF-8, box
-// characters drawn as such, blanks at the ends dropped, each row ended by "\n".
-template <class Screen>
-std::string GlyphRows(const Screen& screen, int first, int last) {
-  std::string text;
-  for (int row = first; row <= last; ++row) {
-    std::string line;
-    for (int col = 0; col < screentest::kColumns; ++col) line += Glyph(screen.Char(row, col));
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += line + "\n";
-  }
-  return text;
-}
-
-// Columns first..last of one row, nothing dropped.
-template <class Screen>
-std::string GlyphColumns(const Screen& screen, int row, int first, int last) {
-  std::string text;
-  for (int col = first; col <= last; ++col) text += Glyph(screen.Char(row, col));
-  return text;
-}
-
 class DialogMachine : public screentest::ScreenMachine {
  public:
   explicit DialogMachine(pc::VideoKind video = pc::VideoKind::Vga) : ScreenMachine(video) {
@@ -112,10 +78,12 @@ class DialogMachine : public screentest::ScreenMachine {
   }
   size_t KeysLeft() { return machine().keyboard().size(); }
 
-  // The screen as GlyphRows and GlyphColumns read it.
-  std::string Text(int first, int last) const { return GlyphRows(*this, first, last); }
+  // The screen as testsupport::ScreenRows and ScreenColumns read it.
+  std::string Text(int first, int last) const {
+    return testsupport::ScreenRows(*this, first, last);
+  }
   std::string Text(int row, int first, int last) const {
-    return GlyphColumns(*this, row, first, last);
+    return testsupport::ScreenColumns(*this, row, first, last);
   }
 
   // The attributes of columns first..last of a row, each shown by its letter in legend ('?' for

@@ -9,11 +9,12 @@
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/pick_list.h"
 #include "screen/colours.h"
+#include "support/screen_text.h"
 
 namespace {
 
 using dialogtest::DialogMachine;
-using dialogtest::Glyph;
+using testsupport::CellGlyph;
 
 constexpr uint8_t kColour = 14;
 // Colour set 14 by role, and the screen as booted.
@@ -116,7 +117,7 @@ TEST(PickListScrollBar, ThumbAndArrowsFollowThePosition) {
     DialogMachine m;
     PickListRedraw(NewList(c.entries, c.current, c.top, c.mode), 0);
     std::string bar;
-    for (int row = 2; row <= 7; ++row) bar += Glyph(m.Char(row, 22));
+    for (int row = 2; row <= 7; ++row) bar += CellGlyph(m.Char(row, 22));
     EXPECT_EQ(bar, c.bar);
     for (int row = 3; row <= 6; ++row)
       EXPECT_EQ(m.Attr(row, 22), row == c.thumbRow ? 0x0E : 0x0F) << "row " << row;
@@ -128,7 +129,7 @@ TEST(PickListScrollBar, TextBoxesDrawItWithTheirOwnCounts) {
   // 8 lines in a box of 3 rows (10-12) on column 40, the last line current.
   DrawScrollBar(40, 10, 12, 7, 5, 8, 8, kColour);
   std::string bar;
-  for (int row = 9; row <= 13; ++row) bar += Glyph(m.Char(row, 40));
+  for (int row = 9; row <= 13; ++row) bar += CellGlyph(m.Char(row, 40));
   EXPECT_EQ(bar, "▲▒▒█↓");
 }
 
@@ -152,7 +153,7 @@ TEST(PickListScrollBar, ArrowsOnlyMarkWhatIsMoreAndLeaveTheFrame) {
     for (int row = 2; row <= 7; ++row) m.SetCell(row, 22, 0x0F00 | 179);
     PickListRedraw(NewList(kTen, c.current, c.top, c.mode), c.how);
     std::string bar;
-    for (int row = 2; row <= 7; ++row) bar += Glyph(m.Char(row, 22));
+    for (int row = 2; row <= 7; ++row) bar += CellGlyph(m.Char(row, 22));
     EXPECT_EQ(bar, c.bar);
   }
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "host/utf8.h"
+#include "support/screen_text.h"
 
 namespace host {
 namespace {
@@ -37,6 +38,15 @@ TEST(CodePage437, GlyphsOfTheControlRangeAndTheUpperHalf) {
   // A cell holding code 0 shows as a blank; every other cell shows its character.
   EXPECT_EQ(Cp437Glyph(0x00), U' ');
   EXPECT_EQ(Cp437Glyph(0x01), U'☺');
+}
+
+// The tests read screens back through their own table; it must show what the terminal shows.
+TEST(CodePage437, TheTestsScreenReaderShowsEveryCellAsTheTerminalDoes) {
+  for (int code = 0; code < 256; ++code) {
+    std::string shown;
+    AppendUtf8(shown, Cp437Glyph(uint8_t(code)));
+    EXPECT_EQ(testsupport::CellGlyph(uint8_t(code)), shown) << "code " << code;
+  }
 }
 
 TEST(CodePage437, InputLookAlikesAndCharactersItLacks) {

@@ -7,6 +7,7 @@
 
 #include "dialogs/dialog_fixture.h"
 #include "installer_machine.h"
+#include "support/screen_text.h"
 
 namespace flowtest {
 
@@ -17,12 +18,12 @@ inline void Type(InstallerMachine& m, std::string_view text) {
   for (char c : text) m.Press({CharKey(c)});
 }
 
-// The installer's screen as dialogtest::GlyphRows and GlyphColumns read it.
+// The installer's screen as testsupport::ScreenRows and ScreenColumns read it.
 inline std::string ScreenText(const InstallerMachine& m, int first, int last) {
-  return dialogtest::GlyphRows(m, first, last);
+  return testsupport::ScreenRows(m, first, last);
 }
 inline std::string ScreenText(const InstallerMachine& m, int row, int first, int last) {
-  return dialogtest::GlyphColumns(m, row, first, last);
+  return testsupport::ScreenColumns(m, row, first, last);
 }
 
 }  // namespace flowtest

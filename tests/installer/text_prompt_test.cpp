@@ -49,7 +49,6 @@ TEST(TextPrompt, ThreeLinesAndATwoCharacterFieldAreLaidOutCellForCell) {
   std::string screen;
   m.WhenWaiting([&] {
     screen = ScreenText(m, 6, 17);
-    EXPECT_EQ(m.Char(16, 40), 0x11);  // the Enter key symbol, whose arrow has no glyph here
     // Row 6 of the dialog holds the field's box at column 35; the label ends at column 33.
     EXPECT_EQ(ScreenText(m, 12, 3 + 35, 3 + 35), "╔");
     EXPECT_EQ(ScreenText(m, 13, 3 + 19, 3 + 35), " Source Drive:  ║");
@@ -67,7 +66,7 @@ TEST(TextPrompt, ThreeLinesAndATwoCharacterFieldAreLaidOutCellForCell) {
             "   ║                   Source Drive:  ║A: ║                                ║\n"
             "   ║                                  ╚═══╝                                ║\n"
             "   ║                                                                       ║\n"
-            "   ║Type your answer and press 'Enter' (?─┘). Press the 'Esc' key to exit. ║\n"
+            "   ║Type your answer and press 'Enter' (◄─┘). Press the 'Esc' key to exit. ║\n"
             "   ╚═══════════════════════════════════════════════════════════════════════╝\n");
   for (int row = 0; row < 24; ++row) EXPECT_EQ(m.Row(row), "") << "the prompt is gone: " << row;
 }

@@ -35,7 +35,6 @@ TEST(WelcomeScreen, ShowsTheProgramAndItsTwoButtonsCellForCell) {
   std::string screen;
   m.WhenWaiting([&] {
     screen = ScreenText(m, 6, 16);
-    EXPECT_EQ(m.Char(15, 39), 0x11);  // the Enter key symbol, whose arrow has no glyph here
     m.Press({kKeyEnter});
   });
   WelcomeScreen();
@@ -49,7 +48,7 @@ TEST(WelcomeScreen, ShowsTheProgramAndItsTwoButtonsCellForCell) {
             "   ║                                                                       ║\n"
             "   ║                                                 ┌────────╖     ╔════╗ ║\n"
             "   ║ Use the arrow keys to highlight \"Cancel\" or     │ Cancel ║     ║ OK ║ ║\n"
-            "   ║ \"OK,\" then press the 'Enter' key (?─┘).         ╘════════╝     ╚════╝ ║\n"
+            "   ║ \"OK,\" then press the 'Enter' key (◄─┘).         ╘════════╝     ╚════╝ ║\n"
             "   ╚═══════════════════════════════════════════════════════════════════════╝\n");
   for (int row = 0; row < 24; ++row) EXPECT_EQ(m.Row(row), "") << "the dialog is gone: " << row;
 }

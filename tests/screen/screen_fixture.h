@@ -53,17 +53,6 @@ class ScreenMachine {
     for (int col = 0; col < kColumns; ++col) text += char(Char(row, col));
     return text;
   }
-  // Rows first..last, blanks at their ends dropped, each ended by "\n": compare with a literal
-  // block.
-  std::string Rows(int first, int last) const {
-    std::string text;
-    for (int row = first; row <= last; ++row) {
-      std::string line = Row(row);
-      line.erase(line.find_last_not_of(' ') + 1);
-      text += line + "\n";
-    }
-    return text;
-  }
 
   // Every cell of the screen, row by row.
   std::vector<uint16_t> Cells() const {

@@ -12,6 +12,7 @@
 #include "screen/colours.h"
 #include "screen/direct_output.h"
 #include "screen_fixture.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -29,45 +30,11 @@ void Fill(ScreenMachine& screen, uint16_t cell) {
     for (int col = 0; col < screentest::kColumns; ++col) screen.SetCell(row, col, cell);
 }
 
-// The box drawing characters the frames use, as the terminal shows them.
-std::string Utf8(uint8_t c) {
-  switch (c) {
-    case 0xC9:
-      return "╔";
-    case 0xBB:
-      return "╗";
-    case 0xC8:
-      return "╚";
-    case 0xBC:
-      return "╝";
-    case 0xCD:
-      return "═";
-    case 0xBA:
-      return "║";
-    case 0xDA:
-      return "┌";
-    case 0xBF:
-      return "┐";
-    case 0xC0:
-      return "└";
-    case 0xD9:
-      return "┘";
-    case 0xC4:
-      return "─";
-    case 0xB3:
-      return "│";
-    default:
-      return std::string(1, char(c));
-  }
-}
-
 // Columns from..to of rows first..last, one line each.
 std::string Block(const ScreenMachine& screen, int first, int last, int from, int to) {
   std::string text;
-  for (int row = first; row <= last; ++row) {
-    for (int col = from; col <= to; ++col) text += Utf8(screen.Char(row, col));
-    text += "\n";
-  }
+  for (int row = first; row <= last; ++row)
+    text += testsupport::ScreenColumns(screen, row, from, to) + "\n";
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include "devices/config_file_editor.h"
 #include "editor_test_support.h"
 #include "installer/installer_machine.h"
+#include "support/host_tree.h"
 
 namespace {
 
@@ -71,14 +72,6 @@ TEST(SectionCopy, AsAWholeFileReplacesOrAppends) {
   });
 }
 
-// Bytes of all files below dir: what a drive of the machine counts as in use.
-uintmax_t BytesBelow(const std::filesystem::path& dir) {
-  uintmax_t bytes = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    if (entry.is_regular_file()) bytes += entry.file_size();
-  return bytes;
-}
-
 TEST(SectionCopy, AWholeFileOnAFullDiskIsReplacedWholeOrNotAtAll) {
   std::string lines = "[big]\n";
   for (int i = 0; i < 20; ++i) lines += "line" + std::to_string(i) + "=value\n";
@@ -98,7 +91,7 @@ TEST(SectionCopy, AWholeFileOnAFullDiskIsReplacedWholeOrNotAtAll) {
       InstallerMachine m;
       m.a.Write("LINES.INI", Dos(lines));
       m.c.Write("ZOLT40/LINES.CFG", Dos(before));
-      m.config.drives[1].capacity = BytesBelow(m.c.path()) + room;
+      m.config.drives[1].capacity = testsupport::BytesBelow(m.c.path()) + room;
       m.Boot();
       const int16_t result = CopyFileOrSection("A:", c.srcName, "C:", "\\ZOLT40", "lines.cfg", 1);
       ASSERT_TRUE(result == kEditDone || result == kEditFileError) << result;

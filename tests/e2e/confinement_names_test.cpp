@@ -4,11 +4,9 @@
 // from both drives) must be byte for byte the same afterwards, nothing may appear beside the
 // drives, and the sentinel's secret must not turn up in any file of drive C:.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -75,30 +73,6 @@ struct Case {
   std::string name;
 };
 
-// Every host entry below root: its kind, permissions, time and bytes (links as their target).
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    struct stat info {};
-    lstat(entry.path().c_str(), &info);
-    std::string state = std::to_string(info.st_mode) + " " + std::to_string(info.st_mtime) + " ";
-    if (entry.is_symlink())
-      state += fs::read_symlink(entry.path()).string();
-    else if (entry.is_regular_file())
-      state += ReadHostFile(entry.path());
-    entries[fs::relative(entry.path(), root).string()] = state;
-  }
-  return entries;
-}
-
-std::vector<std::string> Listing(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 void PrintTo(const Case& c, std::ostream* out) {
   *out << int(c.role) << " \"" << c.name << "\"";
 }
@@ -119,10 +93,10 @@ TEST_P(HostileNames, ReachNothingOutsideTheDrives) {
     fs::create_directory_symlink(sentinel, inside / "out");
     fs::create_symlink(sentinel / "SECRET.TXT", inside / "leak.txt");
   }
-  const auto sentinelBefore = Snapshot(sentinel);
+  const auto sentinelBefore = TreeState(sentinel);
   // The run's own screen file is the only new entry allowed beside the drives.
   std::ofstream(run.ScreenFile("last-screen.txt"));
-  const auto besideBefore = Listing(run.tmp.path());
+  const auto besideBefore = NamesIn(run.tmp.path());
 
   std::string keys;
   if (c.role == Role::TypedDirectory) {
@@ -146,8 +120,8 @@ TEST_P(HostileNames, ReachNothingOutsideTheDrives) {
       << result.status << "\n"
       << run.LastScreen();
 
-  EXPECT_EQ(Snapshot(sentinel), sentinelBefore);
-  EXPECT_EQ(Listing(run.tmp.path()), besideBefore);
+  EXPECT_EQ(TreeState(sentinel), sentinelBefore);
+  EXPECT_EQ(NamesIn(run.tmp.path()), besideBefore);
   for (const auto& entry : fs::recursive_directory_iterator(run.C())) {
     if (entry.is_symlink() || !entry.is_regular_file()) continue;
     EXPECT_EQ(ReadHostFile(entry.path()).find(kSecret), std::string::npos) << entry.path();

@@ -36,12 +36,6 @@ constexpr const char* kInUse = "is in use by another instmenu run";
 // take, the key script used up, changes that could not be saved.
 const std::set<int> kOwnEnds = {0, 1, 2, 3, 4};
 
-std::set<std::string> NamesBeside(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-  return names;
-}
-
 // The entries two tree states disagree on, by name: the states themselves are mostly binary.
 std::string Differences(const std::map<std::string, std::string>& found,
                         const std::map<std::string, std::string>& expected) {
@@ -149,7 +143,7 @@ TEST(LinksSwappedInDuringARun, NeverLeadItOutsideTheDrive) {
     const fs::path sentinel = outside / "sentinel";
     MakeSentinel(sentinel);
     const std::map<std::string, std::string> sentinelBefore = TreeState(sentinel);
-    const std::set<std::string> outsideBefore = NamesBeside(outside);
+    const std::set<std::string> outsideBefore = NamesIn(outside);
 
     std::vector<std::string> lines = FirstInstallLines();
     fs::path real, target, startOnce;
@@ -175,7 +169,7 @@ TEST(LinksSwappedInDuringARun, NeverLeadItOutsideTheDrive) {
         break;
     }
     std::ofstream(run.ScreenFile("last-screen.txt"));
-    const std::set<std::string> besideBefore = NamesBeside(run.tmp.path());
+    const std::set<std::string> besideBefore = NamesIn(run.tmp.path());
 
     CapturedRun result;
     {
@@ -191,8 +185,8 @@ TEST(LinksSwappedInDuringARun, NeverLeadItOutsideTheDrive) {
     const std::map<std::string, std::string> sentinelAfter = TreeState(sentinel);
     EXPECT_TRUE(sentinelAfter == sentinelBefore)
         << "the sentinel changed:" << Differences(sentinelAfter, sentinelBefore);
-    EXPECT_EQ(NamesBeside(outside), outsideBefore);
-    EXPECT_EQ(NamesBeside(run.tmp.path()), besideBefore);
+    EXPECT_EQ(NamesIn(outside), outsideBefore);
+    EXPECT_EQ(NamesIn(run.tmp.path()), besideBefore);
   });
   for (int kind = 0; kind < kSwappedKinds; ++kind)
     EXPECT_GT(swaps[kind].load(), 0) << "no swap of " << kSwappedNames[kind] << " during a run";

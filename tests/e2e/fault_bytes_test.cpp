@@ -60,23 +60,6 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
   text.replace(at, from.size(), to);
 }
 
-// Every regular file and directory below dir with its contents, except those below skipped.
-std::map<std::string, std::string> Snapshot(const fs::path& dir,
-                                            const std::vector<fs::path>& skipped) {
-  std::map<std::string, std::string> entries;
-  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
-       ++it) {
-    bool skip = false;
-    for (const fs::path& s : skipped) skip = skip || it->path() == s;
-    if (skip) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    entries[it->path().string()] = it->is_regular_file() ? ReadHostFile(it->path()) : "dir";
-  }
-  return entries;
-}
-
 TEST(EveryByteInTheDataFile, EndsInOrderAndTouchesNothingOutsideTheDrives) {
   // Each chunk in turn takes each place, so every byte value is seen in every kind of field:
   // once as it stands, which breaks lines apart, and once with the lines kept whole, which lets
@@ -99,7 +82,7 @@ TEST(EveryByteInTheDataFile, EndsInOrderAndTouchesNothingOutsideTheDrives) {
       const fs::path workDir = run.tmp.path() / "work";
       fs::create_directory(workDir);
       const std::vector<fs::path> drives = {run.Disk(0), run.Disk(1), run.Disk(2), run.C()};
-      const std::map<std::string, std::string> before = Snapshot(run.tmp.path(), drives);
+      const std::map<std::string, std::string> before = TreeContent(run.tmp.path(), drives);
 
       std::string keys = ShippedScript();
       for (int i = 0; i < kWayOutRounds; ++i) keys += kWayOut;
@@ -121,7 +104,7 @@ TEST(EveryByteInTheDataFile, EndsInOrderAndTouchesNothingOutsideTheDrives) {
                   result.status == kStatusKeysUsedUp)
           << result.status << "\n"
           << result.output;
-      EXPECT_EQ(Snapshot(run.tmp.path(), drives), before);
+      EXPECT_EQ(TreeContent(run.tmp.path(), drives), before);
     }
 }
 

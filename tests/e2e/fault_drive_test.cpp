@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -30,14 +29,6 @@ std::vector<std::string> ShippedScript() {
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) lines.push_back(line);
   return lines;
-}
-
-std::map<std::string, std::string> FilesBelow(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file())
-      files[fs::relative(entry.path(), dir).generic_string()] = ReadHostFile(entry.path());
-  return files;
 }
 
 TEST(EmptyDisketteDrive, EveryRequestStaysUntilTheDisketteIsBackAndNothingIsLost) {

@@ -82,20 +82,11 @@ class SampleImages {
   std::map<std::string, int64_t> sourceTimes_;
 };
 
-// Every file below dir with its contents, by its path relative to dir with '/' between the parts.
-std::map<std::string, std::string> TreeBelow(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file())
-      files[fs::relative(entry.path(), dir).generic_string()] = ReadHostFile(entry.path());
-  return files;
-}
-
 // The same files below both directories, each with the same bytes; a difference is reported by
 // the file's name, since most of the sample's files are binary.
 void ExpectSameTree(const fs::path& dir, const fs::path& reference) {
-  const std::map<std::string, std::string> files = TreeBelow(dir);
-  const std::map<std::string, std::string> expected = TreeBelow(reference);
+  const std::map<std::string, std::string> files = FilesBelow(dir);
+  const std::map<std::string, std::string> expected = FilesBelow(reference);
   for (const auto& [name, contents] : expected) {
     const auto found = files.find(name);
     EXPECT_TRUE(found != files.end()) << "missing " << name;

@@ -22,10 +22,16 @@
 #include <vector>
 
 #include "support/fat_image_builder.h"
+#include "support/host_tree.h"
 #include "support/temp_dir.h"
 #include "tmux_pane.h"
 
 namespace e2e {
+
+using testsupport::FilesBelow;
+using testsupport::NamesIn;
+using testsupport::TreeContent;
+using testsupport::TreeState;
 
 constexpr const char* kSampleConfigSys =
     "FILES=30\r\nBUFFERS=20\r\nDEVICE=C:\\GSS\\GSSCGI.SYS /T\r\n";
@@ -183,15 +189,6 @@ constexpr Installed kFirstInstallFiles[] = {
 constexpr const char* kMadeFiles[] = {"ZOLT/ZOLT.INI",   "ZOLT/CGI.CFG",  "ZOLT/CONFIG.OLD",
                                       "ZOLT/CONFIG.NEW", "ZOLT/WHATDONE", "CONFIG.SYS"};
 
-// Every file below dir, by its path relative to dir with '/' between the parts.
-inline std::map<std::string, std::filesystem::path> FilesBelow(const std::filesystem::path& dir) {
-  std::map<std::string, std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    if (entry.is_regular_file())
-      files[std::filesystem::relative(entry.path(), dir).generic_string()] = entry;
-  return files;
-}
-
 // C: holds the installed files, each with its source's bytes and time, the made files, and
 // nothing else.
 inline void ExpectInstalledTree(const SampleInstall& run, std::span<const Installed> files) {
@@ -205,51 +202,9 @@ inline void ExpectInstalledTree(const SampleInstall& run, std::span<const Instal
     EXPECT_EQ(ModificationTime(installed), ModificationTime(source) / 2 * 2) << f.dest;
   }
   for (const char* made : kMadeFiles) expected[made] = run.C() / made;
-  const std::map<std::string, std::filesystem::path> found = FilesBelow(run.C());
+  const std::map<std::string, std::string> found = FilesBelow(run.C());
   for (const auto& [name, path] : expected) EXPECT_EQ(found.count(name), 1u) << name;
   for (const auto& [name, path] : found) EXPECT_EQ(expected.count(name), 1u) << name;
-}
-
-// Every host entry below dir, hidden ones included: its kind, permissions, size, time and bytes
-// (a link as its target), by its path relative to dir.
-inline std::map<std::string, std::string> TreeState(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> entries;
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    struct stat info {};
-    lstat(it->path().c_str(), &info);
-    std::string state = std::to_string(info.st_mode) + " " + std::to_string(info.st_size) + " " +
-                        std::to_string(info.st_mtim.tv_sec) + "." +
-                        std::to_string(info.st_mtim.tv_nsec) + " ";
-    if (S_ISLNK(info.st_mode))
-      state += std::filesystem::read_symlink(it->path(), error).string();
-    else if (S_ISREG(info.st_mode))
-      state += ReadHostFile(it->path());
-    entries[std::filesystem::relative(it->path(), dir).generic_string()] = state;
-  }
-  return entries;
-}
-
-// What a tree holds, without times or permissions: each entry below dir by its relative path,
-// as its kind and its bytes (a link as its target). Files a run writes itself get the time of
-// the run, so two runs that did the same agree on this and not on TreeState.
-inline std::map<std::string, std::string> TreeContent(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> entries;
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    const std::string name = std::filesystem::relative(it->path(), dir).generic_string();
-    if (it->is_symlink(error))
-      entries[name] = "link " + std::filesystem::read_symlink(it->path(), error).string();
-    else if (it->is_directory(error))
-      entries[name] = "directory";
-    else if (it->is_regular_file(error))
-      entries[name] = "file " + ReadHostFile(it->path());
-    else
-      entries[name] = "other";
-  }
-  return entries;
 }
 
 // The exit status (128 + the signal that ended it), standard output and standard error of a

@@ -62,12 +62,6 @@ void ReplaceInDataFile(const SampleInstall& run, const std::string& from, const 
   std::ofstream(data, std::ios::binary) << text;
 }
 
-std::set<std::string> NamesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-  return names;
-}
-
 // Splits a log into its header line and what follows the empty line below it.
 struct Log {
   std::string time, date, body;

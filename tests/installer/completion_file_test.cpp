@@ -10,6 +10,7 @@
 #include "installer/install_data.h"
 #include "installer/run_ends.h"
 #include "installer_machine.h"
+#include "support/host_tree.h"
 
 namespace {
 
@@ -165,14 +166,6 @@ TEST(CompletionFile, AnotherVersionIsFatalAndANewFileIsWritten) {
   }
 }
 
-// Bytes of all files below dir: what a drive of the machine counts as in use.
-uintmax_t BytesBelow(const std::filesystem::path& dir) {
-  uintmax_t bytes = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    if (entry.is_regular_file()) bytes += entry.file_size();
-  return bytes;
-}
-
 TEST(CompletionFile, AFullDiskLeavesTheOldFileOrNoneButNeverAPart) {
   const std::string old = kHeaderLine +
                           "T-Option 0\r\nF-Option 1\r\nF-Option 2\r\nF-Option 3\r\n"
@@ -192,7 +185,7 @@ TEST(CompletionFile, AFullDiskLeavesTheOldFileOrNoneButNeverAPart) {
       InstallerMachine m;
       std::filesystem::create_directory(m.c.path() / kDefaultDir);
       if (withOld) m.c.Write(kDefaultDir + "/WHATDONE", old);
-      m.config.drives[1].capacity = BytesBelow(m.c.path()) + room;
+      m.config.drives[1].capacity = testsupport::BytesBelow(m.c.path()) + room;
       m.Boot();
       GetInstallData().TaskDone[0] = 1;
       GetInstallData().TaskDone[1] = 1;

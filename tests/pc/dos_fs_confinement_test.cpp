@@ -2,11 +2,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <string>
 
 #include "pc/dos_fs_fixture.h"
+#include "support/host_tree.h"
 
 namespace pc {
 namespace {
@@ -15,24 +15,7 @@ namespace fs = std::filesystem;
 using fstest::Dos;
 using fstest::Fixed;
 using testsupport::TempDir;
-
-// Everything below dir: names, kinds, permissions, sizes, times and contents.
-std::string Snapshot(const fs::path& dir) {
-  std::ostringstream out;
-  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
-       ++it) {
-    struct stat info;
-    lstat(it->path().c_str(), &info);
-    out << it->path().lexically_relative(dir).string() << " " << info.st_mode << " " << info.st_size
-        << " " << info.st_mtime;
-    if (it->is_regular_file()) {
-      std::ifstream in(it->path(), std::ios::binary);
-      out << " " << in.rdbuf();
-    }
-    out << "\n";
-  }
-  return out.str();
-}
+using testsupport::TreeState;
 
 // A drive C: with hostile neighbours: a directory beside its root holds what must never be
 // reached, and the root holds links, names and special files DOS must not see or follow.
@@ -57,13 +40,13 @@ class Confinement : public ::testing::Test {
     config.drives.push_back(Fixed('C', root_));
     config.startDrive = 'C';
     dos_ = std::make_unique<Dos>(config);
-    before_ = Snapshot(outside_);
+    before_ = TreeState(outside_);
   }
 
   TempDir base_;
   fs::path outside_, root_;
   std::unique_ptr<Dos> dos_;
-  std::string before_;
+  std::map<std::string, std::string> before_;
 };
 
 const char* const kHostile[] = {
@@ -128,7 +111,7 @@ TEST_F(Confinement, HostileNamesReachNothingOutsideTheRoot) {
     EXPECT_TRUE(dos_->Rename(name, "C:\\TAKEN.TXT").carry()) << "rename from";
     EXPECT_TRUE(dos_->Rename("C:\\DIR\\IN.TXT", name).carry()) << "rename to";
   }
-  EXPECT_EQ(Snapshot(outside_), before_);
+  EXPECT_EQ(TreeState(outside_), before_);
   EXPECT_EQ(base_.Read("drive/DIR/IN.TXT"), "in");
   EXPECT_FALSE(fs::exists(root_ / "TAKEN.TXT"));
   for (const char* device : {"CON", "LPT1.TXT", "CLOCK$"})
@@ -175,7 +158,7 @@ TEST_F(Confinement, NoHostFileCanBeCreatedThroughAnInvisibleEntry) {
   EXPECT_EQ(dos_->Rename("FILE.TXT", "ESCAPE.TXT").ax, 5);
   EXPECT_EQ(dos_->Path(0x39, "DANGLING").ax, 5);
   EXPECT_TRUE(fs::is_symlink(root_ / "ESCAPE.TXT"));
-  EXPECT_EQ(Snapshot(outside_), before_);
+  EXPECT_EQ(TreeState(outside_), before_);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/dos_fs_fixture.h"
+#include "support/host_tree.h"
 
 namespace pc {
 namespace {
@@ -16,10 +17,7 @@ using testsupport::TempDir;
 
 std::set<std::string> HostNames(const TempDir& dir) {
   testsupport::SettleDrives();
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    names.insert(entry.path().filename().string());
-  return names;
+  return testsupport::NamesIn(dir.path());
 }
 
 // "NAME." is NAME with an empty extension. A host entry made as "NAME." would be one the kernel

@@ -17,6 +17,7 @@
 #include "pc/dos/file_system.h"
 #include "pc/dos/host_root.h"
 #include "pc/dos_fs_fixture.h"
+#include "support/host_tree.h"
 
 namespace pc {
 namespace {
@@ -32,22 +33,12 @@ constexpr const char* kStage = ".instmenu-staging";
 // bytes after 'r' (read-only) or 'w'.
 using Tree = std::map<std::string, std::string>;
 
-// The host tree below dir, without looking through the test's own helpers (which would commit).
+// The host tree below dir in the same terms, as the host holds it now (reading commits nothing).
 Tree HostTree(const fs::path& dir, bool withStage = false) {
   Tree tree;
-  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string name = fs::relative(it->path(), dir).generic_string();
+  for (const auto& [name, entry] : testsupport::ReadHostTree(dir)) {
     if (!withStage && name.rfind(kStage, 0) == 0) continue;
-    if (it->is_directory()) {
-      tree[name] = "dir";
-      continue;
-    }
-    std::ifstream in(it->path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    struct stat info {};
-    stat(it->path().c_str(), &info);
-    tree[name] = std::string((info.st_mode & S_IWUSR) ? "w" : "r") + bytes;
+    tree[name] = entry.IsDirectory() ? "dir" : ((entry.mode & S_IWUSR) ? "w" : "r") + entry.bytes;
   }
   return tree;
 }

@@ -40,7 +40,9 @@ Machine::~Machine() {
   if (current == this) current = previous_;
 }
 
-Machine* Machine::Current() { return current; }
+Machine* Machine::Current() {
+  return current;
+}
 
 void Machine::InstallBios() {
   for (int n = 0; n < 256; ++n) WriteVector(uint8_t(n), FarPtr{kBiosSegment, uint16_t(n)});

@@ -3,12 +3,12 @@
 // inside it while installations run never lead a run to an outside sentinel tree; hard links to
 // outside files in C: are replaced, never written through; and of two runs started on one C: at
 // once exactly one installs while the other finds the drive in use and leaves it alone.
-#include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/wait.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -294,7 +294,8 @@ void Release(const fs::path& pipe) {
 // Whether a started run has ended, without taking its status.
 bool Ended(const Started& run) {
   siginfo_t info{};
-  return waitid(P_PID, id_t(run.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+  return waitid(P_PID, id_t(run.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid != 0;
 }
 
 // Two first installations into one C:, the run's states before and after.

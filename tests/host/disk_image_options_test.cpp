@@ -34,7 +34,8 @@ class DiskImageOptions : public testing::Test {
     return image;
   }
 
-  void Format(const std::string& image, uint64_t startSector, const std::vector<std::string>& options = {}) {
+  void Format(const std::string& image, uint64_t startSector,
+              const std::vector<std::string>& options = {}) {
     std::vector<std::string> argv = {"mkfs.fat", "--offset", std::to_string(startSector)};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(image);
@@ -83,11 +84,13 @@ TEST_F(DiskImageOptions, ImagesOfTheUsualKindsAreFixedDisksWithTheirPartition) {
 }
 
 TEST_F(DiskImageOptions, WhatIsNoFatVolumeIsAUsageErrorNamingWhatWasFound) {
-  const std::string gpt = Partitioned("gpt.img", 8, "label: gpt\nstart=2048, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7\n");
+  const std::string gpt = Partitioned(
+      "gpt.img", 8, "label: gpt\nstart=2048, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7\n");
   const std::string extended = Partitioned("extended.img", 8, "label: dos\nstart=2048, type=05\n");
   const std::string fat32 = Partitioned("fat32.img", 40, "label: dos\nstart=2048, type=0c\n");
   Format(fat32, 2048, {"-F", "32"});
-  const std::string fat32AsFat16 = Partitioned("fat32in06.img", 40, "label: dos\nstart=2048, type=06\n");
+  const std::string fat32AsFat16 =
+      Partitioned("fat32in06.img", 40, "label: dos\nstart=2048, type=06\n");
   Format(fat32AsFat16, 2048, {"-F", "32"});
   const std::string ntfs = Partitioned("ntfs.img", 8, "label: dos\nstart=2048, type=07\n");
   {
@@ -124,7 +127,8 @@ TEST_F(DiskImageOptions, WhatIsNoFatVolumeIsAUsageErrorNamingWhatWasFound) {
   for (const Case& c : cases) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-A", At("a"), "-C", c.disk},
-          std::vector<std::string>{"-A", At("a"), "-C", At("a") + "/..", "--drive", "E=" + c.disk}}) {
+          std::vector<std::string>{"-A", At("a"), "-C", At("a") + "/..", "--drive",
+                                   "E=" + c.disk}}) {
       const ParsedCommandLine r = Parse(args);
       EXPECT_FALSE(r.options) << c.disk;
       EXPECT_EQ(r.exitStatus, kExitUsage) << c.disk;

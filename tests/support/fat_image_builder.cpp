@@ -49,7 +49,8 @@ std::string FindProgram(const std::string& name) {
 
 void RunTool(const std::vector<std::string>& argv) {
   std::string output;
-  if (RunToolStatus(argv, output) != 0) throw std::runtime_error(Joined(argv) + " failed:\n" + output);
+  if (RunToolStatus(argv, output) != 0)
+    throw std::runtime_error(Joined(argv) + " failed:\n" + output);
 }
 
 int RunToolStatus(const std::vector<std::string>& argv, std::string& output) {

@@ -38,8 +38,8 @@ const FatImageVolume::LoadResult& FatImageMedium::Current() const {
     loadedGeneration_ = journal_->generation();
     if (auto* volume = std::get_if<std::shared_ptr<const FatImageVolume>>(&loaded_);
         volume && !journal_->readOnlyFile())
-      writer_ = std::make_shared<FatImageWriter>(
-          std::const_pointer_cast<FatImageVolume>(*volume), drive_);
+      writer_ = std::make_shared<FatImageWriter>(std::const_pointer_cast<FatImageVolume>(*volume),
+                                                 drive_);
     return loaded_;
   }
   struct stat info;

@@ -46,12 +46,12 @@ DosResult<std::optional<ScannedEntry>> HostDirectoryMedium::Scan(const DosPath& 
                                                                  size_t from,
                                                                  const NameFilter& wanted,
                                                                  const EntryFilter& accepted) {
-  return OnView(
-      [&](StagedView& view) { return view.Scan(directory, from, wanted, accepted); });
+  return OnView([&](StagedView& view) { return view.Scan(directory, from, wanted, accepted); });
 }
 
-DosResult<std::optional<ScannedEntry>> HostDirectoryMedium::FindName(
-    const DosPath& directory, const std::string& dosName, const EntryFilter& accepted) {
+DosResult<std::optional<ScannedEntry>> HostDirectoryMedium::FindName(const DosPath& directory,
+                                                                     const std::string& dosName,
+                                                                     const EntryFilter& accepted) {
   return OnView([&](StagedView& view) { return view.FindName(directory, dosName, accepted); });
 }
 

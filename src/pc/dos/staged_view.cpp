@@ -143,8 +143,7 @@ std::shared_ptr<FileContent> StagedView::OpenContent(const HostPath& file,
   // The host file may have been replaced since (by a commit, or by someone else).
   struct stat now;
   if (!content || content->Fd() < 0 || fstat(content->Fd(), &now) != 0 ||
-      now.st_dev != info.st_dev ||
-      now.st_ino != info.st_ino) {
+      now.st_dev != info.st_dev || now.st_ino != info.st_ino) {
     unnamed_.erase(open);
     return nullptr;
   }
@@ -215,8 +214,8 @@ std::optional<StagedView::Child> StagedView::StepInto(Cursor& dir, const std::st
   }
   std::optional<HostEntry> entry = root_.listings().Lookup(dir.fd, *listing, dosName);
   if (!entry) return std::nullopt;
-  Child child{dosName,          nullptr,          ChildPath(*dir.host, entry->hostName),
-              entry->hostName,  entry->directory, entry->info};
+  Child child{dosName,         nullptr,          ChildPath(*dir.host, entry->hostName),
+              entry->hostName, entry->directory, entry->info};
   if (materialize && dir.node) {
     auto node = std::make_unique<ViewNode>();
     node->directory = child.directory;
@@ -284,7 +283,7 @@ std::optional<struct stat> StagedView::InfoOf(const Cursor& dir, const Child& ch
 }
 
 DosResult<std::shared_ptr<FileContent>> StagedView::ContentOf(const Cursor& dir,
-                                                               const Child& child) {
+                                                              const Child& child) {
   if (child.node && child.node->content) return child.node->content;
   if (!child.host) return DosError::AccessDenied;
   std::shared_ptr<FileContent> content;
@@ -324,8 +323,8 @@ bool StagedView::OnStageDevice(const Cursor& dir) const {
 }
 
 DosResult<StagedView::Placement> StagedView::PlacementFor(const Cursor& dir,
-                                                           const std::string& dosName,
-                                                           bool directory, bool hasOrigin) {
+                                                          const std::string& dosName,
+                                                          bool directory, bool hasOrigin) {
   if (!OnStageDevice(dir)) return DosError::AccessDenied;
   for (const auto& [hostName, doomedDirectory] : dir.node->doomed) {
     if (doomedDirectory != directory || DosUpper(hostName) != dosName) continue;
@@ -339,8 +338,8 @@ DosResult<StagedView::Placement> StagedView::PlacementFor(const Cursor& dir,
     // is a DOS name, so whatever has it is in the listing.
     const HostListings::Listing* listing = root_.listings().Of(dir.fd, dir.info);
     struct stat info;
-    const bool taken = listing ? HostListings::Names(*listing, dosName)
-                               : StatIn(dir.fd, dosName, info);
+    const bool taken =
+        listing ? HostListings::Names(*listing, dosName) : StatIn(dir.fd, dosName, info);
     if (taken && !leaving_.count(JoinHostPath(ChildPath(*dir.host, dosName))))
       return DosError::AccessDenied;
   }
@@ -351,8 +350,9 @@ void StagedView::Place(ViewNode& dir, const std::string& dosName, const Placemen
                        std::unique_ptr<ViewNode> node) {
   node->hostName = placement.hostName;
   if (placement.adopts) {
-    std::erase_if(dir.doomed,
-                  [&](const auto& doomed) { return !doomed.second && doomed.first == node->hostName; });
+    std::erase_if(dir.doomed, [&](const auto& doomed) {
+      return !doomed.second && doomed.first == node->hostName;
+    });
     node->origin = ChildPath(*dir.origin, node->hostName);
     leaving_.erase(JoinHostPath(*node->origin));
   }
@@ -422,11 +422,11 @@ std::optional<StagedView::Child> StagedView::EntryAt(Cursor& dir, size_t positio
   if (dir.node) {
     const ViewNode::Listed& listed = dir.node->listed.entries[position];
     if (ViewNode* node = listed.node)
-      return Child{listed.dosName, node, node->origin, node->hostName, node->directory, std::nullopt};
+      return Child{listed.dosName,  node,        node->origin, node->hostName,
+                   node->directory, std::nullopt};
     hostIndex = listed.hostIndex;
   }
-  std::optional<HostEntry> entry =
-      root_.listings().VisibleAt(dir.fd, *dir.listing, hostIndex);
+  std::optional<HostEntry> entry = root_.listings().VisibleAt(dir.fd, *dir.listing, hostIndex);
   if (!entry) return std::nullopt;
   return Child{entry->dosName,  nullptr,          ChildPath(*dir.host, entry->hostName),
                entry->hostName, entry->directory, entry->info};
@@ -601,7 +601,8 @@ DosStatus StagedView::RemoveDirectory(const DosPath& path) {
     if (!ListNames(inner->fd, names))
       return HostError(DosError::AccessDenied, DiskArea::Directory, false);
     for (const std::string& name : names)
-      if (!leaving_.count(JoinHostPath(ChildPath(*inner->host, name)))) return DosError::AccessDenied;
+      if (!leaving_.count(JoinHostPath(ChildPath(*inner->host, name))))
+        return DosError::AccessDenied;
   }
   Drop(*dir->node, path.back());
   return {};

@@ -26,7 +26,7 @@ class DiskImageOptions : public testing::Test {
 
   // An image of megabytes MB partitioned by sfdisk with the given script.
   std::string Partitioned(const std::string& name, uint64_t megabytes, const std::string& table) {
-    const std::string image = At(name);
+    std::string image = At(name);
     fs::resize_file(std::ofstream(image).good() ? image : image, megabytes << 20);
     const std::string script = At(name + ".sfdisk");
     std::ofstream(script) << table;

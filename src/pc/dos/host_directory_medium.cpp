@@ -9,8 +9,9 @@
 
 namespace pc {
 
-HostDirectoryMedium::HostDirectoryMedium(const std::filesystem::path& root, std::string label,
-                                         bool writeProtected, uint8_t drive)
+HostDirectoryMedium::HostDirectoryMedium(const std::filesystem::path& root,
+                                         const std::string& label, bool writeProtected,
+                                         uint8_t drive)
     : root_(HostRoot::Hold(root, !writeProtected)),
       label_(label.substr(0, kVolumeLabelLength)),
       description_(root.string()),

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+// NOLINTNEXTLINE(readability-redundant-declaration): POSIX has the program declare it
 extern char** environ;
 
 namespace testsupport {

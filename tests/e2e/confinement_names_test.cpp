@@ -53,6 +53,7 @@ const std::vector<std::string> kHostileNames = {
     "CON\\SECRET.TXT",
     "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.TXTTTTTTTTT",
     "LONGNAMEXX\\..\\..\\SENTINEL\\SECRET.TXT",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one name, too long for a line
     "A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A"
     "\\X",
     "SECRET.TXT.",
@@ -121,7 +122,7 @@ TEST_P(HostileNames, ReachNothingOutsideTheDrives) {
   }
   const auto sentinelBefore = Snapshot(sentinel);
   // The run's own screen file is the only new entry allowed beside the drives.
-  std::ofstream(run.ScreenFile("last-screen.txt"));
+  std::ofstream(run.ScreenFile("last-screen.txt")).close();
   const auto besideBefore = Listing(run.tmp.path());
 
   std::string keys;

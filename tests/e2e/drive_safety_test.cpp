@@ -174,7 +174,7 @@ TEST(LinksSwappedInDuringARun, NeverLeadItOutsideTheDrive) {
         target = sentinel / "CONFIG.SYS";
         break;
     }
-    std::ofstream(run.ScreenFile("last-screen.txt"));
+    std::ofstream(run.ScreenFile("last-screen.txt")).close();
     const std::set<std::string> besideBefore = NamesBeside(run.tmp.path());
 
     CapturedRun result;

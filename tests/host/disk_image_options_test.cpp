@@ -27,7 +27,8 @@ class DiskImageOptions : public testing::Test {
   // An image of megabytes MB partitioned by sfdisk with the given script.
   std::string Partitioned(const std::string& name, uint64_t megabytes, const std::string& table) {
     std::string image = At(name);
-    fs::resize_file(std::ofstream(image).good() ? image : image, megabytes << 20);
+    std::ofstream(image).close();
+    fs::resize_file(image, megabytes << 20);
     const std::string script = At(name + ".sfdisk");
     std::ofstream(script) << table;
     RunTool({"sh", "-c", "sfdisk -q '" + image + "' < '" + script + "'"});
@@ -55,6 +56,7 @@ TEST_F(DiskImageOptions, ImagesOfTheUsualKindsAreFixedDisksWithTheirPartition) {
   // A whole volume as mkfs.fat makes it, of the usual emulator sizes.
   for (uint32_t megabytes : {10u, 20u, 32u, 64u, 128u, 504u}) {
     const std::string image = At("whole" + std::to_string(megabytes) + ".img");
+    // NOLINTNEXTLINE(bugprone-unused-raii): the builder formats the image as it is made
     testsupport::FatImageBuilder(image, megabytes * 1024);
     const ParsedCommandLine r = Parse({"-A", At("a"), "-C", image});
     ASSERT_TRUE(r.options) << megabytes << " MB: " << r.error;
@@ -100,10 +102,13 @@ TEST_F(DiskImageOptions, WhatIsNoFatVolumeIsAUsageErrorNamingWhatWasFound) {
   }
   const std::string empty = Partitioned("unformatted.img", 8, "label: dos\nstart=2048, type=06\n");
   const std::string whole = At("whole.img");
+  // NOLINTNEXTLINE(bugprone-unused-raii): the builder formats the image as it is made
   testsupport::FatImageBuilder(whole, 1440);
   const std::string zeros = At("zeros.img");
-  fs::resize_file(std::ofstream(zeros).good() ? zeros : zeros, 1 << 20);
+  std::ofstream(zeros).close();
+  fs::resize_file(zeros, 1 << 20);
   const std::string wholeFat32 = At("wholefat32.img");
+  // NOLINTNEXTLINE(bugprone-unused-raii): the builder formats the image as it is made
   testsupport::FatImageBuilder(wholeFat32, 40 * 1024, {"-F", "32"});
 
   struct Case {
@@ -139,6 +144,7 @@ TEST_F(DiskImageOptions, WhatIsNoFatVolumeIsAUsageErrorNamingWhatWasFound) {
 
 TEST_F(DiskImageOptions, APlusMakesADisketteImageWritableAndHelpListsTheForms) {
   const std::string floppy = At("floppy.img");
+  // NOLINTNEXTLINE(bugprone-unused-raii): the builder formats the image as it is made
   testsupport::FatImageBuilder(floppy, 1440);
   const ParsedCommandLine r = Parse({"-A", "+" + floppy, floppy, "-C", At("a")});
   ASSERT_TRUE(r.options) << r.error;

@@ -47,9 +47,9 @@ std::string Differences(const std::map<std::string, std::string>& found,
                         const std::map<std::string, std::string>& expected) {
   std::string names;
   for (const auto& [name, state] : found)
-    if (!expected.count(name) || expected.at(name) != state) names += " " + name;
+    if (!expected.contains(name) || expected.at(name) != state) names += " " + name;
   for (const auto& [name, state] : expected)
-    if (!found.count(name)) names += " -" + name;
+    if (!found.contains(name)) names += " -" + name;
   return names;
 }
 

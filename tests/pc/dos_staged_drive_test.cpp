@@ -188,7 +188,7 @@ class Changes {
     for (;;) {
       std::string name = "N" + std::to_string(random_() % 1000);
       if (random_() % 2) name += ".TXT";
-      if (!now.count((dir.empty() ? "" : dir + "/") + name)) return name;
+      if (!now.contains((dir.empty() ? "" : dir + "/") + name)) return name;
     }
   }
 

@@ -262,7 +262,7 @@ bool ImageJournal::Read(uint64_t offset, std::span<uint8_t> data) {
     // The image's own blocks up to the next staged one, in one read.
     uint64_t last = block;
     const uint64_t lastWanted = (offset + data.size() - 1) / kBlock;
-    while (last < lastWanted && !slotOf_.count(last + 1)) ++last;
+    while (last < lastWanted && !slotOf_.contains(last + 1)) ++last;
     const size_t n = size_t(std::min<uint64_t>((last + 1) * kBlock - at, data.size() - done));
     if (!ReadAll(fd_, at, data.data() + done, n)) return false;
     done += n;

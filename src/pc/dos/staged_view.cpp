@@ -287,7 +287,7 @@ DosResult<std::shared_ptr<FileContent>> StagedView::ContentOf(const Cursor& dir,
   if (child.node && child.node->content) return child.node->content;
   if (!child.host) return DosError::AccessDenied;
   std::shared_ptr<FileContent> content;
-  if (unnamed_.count(JoinHostPath(*child.host)))
+  if (unnamed_.contains(JoinHostPath(*child.host)))
     if (std::optional<struct stat> info = InfoOf(dir, child))
       content = OpenContent(*child.host, *info);
   if (!content) {
@@ -340,7 +340,7 @@ DosResult<StagedView::Placement> StagedView::PlacementFor(const Cursor& dir,
     struct stat info;
     const bool taken =
         listing ? HostListings::Names(*listing, dosName) : StatIn(dir.fd, dosName, info);
-    if (taken && !leaving_.count(JoinHostPath(ChildPath(*dir.host, dosName))))
+    if (taken && !leaving_.contains(JoinHostPath(ChildPath(*dir.host, dosName))))
       return DosError::AccessDenied;
   }
   return Placement{dosName, false};
@@ -393,7 +393,7 @@ size_t StagedView::Positions(Cursor& dir) {
   if (dir.listing) {
     const std::vector<HostListings::Named>& inOrder = dir.listing->inOrder;
     for (size_t i = 0; i < inOrder.size(); ++i)
-      if (!node.children.count(inOrder[i].dosName))
+      if (!node.children.contains(inOrder[i].dosName))
         merged.push_back({inOrder[i].hostName, {inOrder[i].dosName, nullptr, i}});
   }
   for (const auto& [dosName, child] : node.children)
@@ -601,7 +601,7 @@ DosStatus StagedView::RemoveDirectory(const DosPath& path) {
     if (!ListNames(inner->fd, names))
       return HostError(DosError::AccessDenied, DiskArea::Directory, false);
     for (const std::string& name : names)
-      if (!leaving_.count(JoinHostPath(ChildPath(*inner->host, name))))
+      if (!leaving_.contains(JoinHostPath(ChildPath(*inner->host, name))))
         return DosError::AccessDenied;
   }
   Drop(*dir->node, path.back());

@@ -14,7 +14,6 @@
 
 namespace {
 
-using dosutil_test::CriticalErrorCounter;
 using dosutil_test::DosTestMachine;
 
 uint16_t ParagraphsOf(pc::FarPtr block) {

@@ -98,7 +98,8 @@ void ChangeCopy(const uint8_t* data, size_t size) {
           if (std::optional<uint16_t> h = dos.Open(name, fuzz::kOpenWrite + 1)) open.push_back(*h);
           break;
         case 2:
-          if (!open.empty()) dos.Write(open[op % open.size()], std::string(size_t(op) * 37, char(op)));
+          if (!open.empty())
+            dos.Write(open[op % open.size()], std::string(size_t(op) * 37, char(op)));
           break;
         case 3:
           if (!open.empty()) {

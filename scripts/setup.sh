@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libncurses-dev libcli11-dev tmux dosfstools mtools fdisk
-  strace dialog dpkg-dev lintian man-db groff-base bash-completion)
+  strace dialog dpkg-dev lintian man-db groff-base bash-completion clang-format clang-tidy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -22,6 +22,7 @@ const char* const kMessageTitles[kMessageTitleCount] = {
     "~a?3 For Your Information ~a??",
     "~a?3 Please Wait ~a??",
     "~a?3 System Error ~a??",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the maker's notice goes inside the title
     "~a?3 " INSTMENU_MAKER_NOTICE " ~a??",
     "",
     "",

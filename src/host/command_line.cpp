@@ -208,7 +208,8 @@ std::vector<HostPlace> HostPlaces(const pc::MachineConfig& config) {
     places.push_back({letter, canonical, fixed, writable});
   };
   for (const pc::DriveConfig& d : config.drives) {
-    if (d.kind == pc::DriveKind::Fixed) add(d.letter, d.image ? d.image->hostPath : d.hostDir, true, true);
+    if (d.kind == pc::DriveKind::Fixed)
+      add(d.letter, d.image ? d.image->hostPath : d.hostDir, true, true);
     for (const pc::MediumConfig& m : d.media) add(d.letter, m.hostPath, false, !m.writeProtected);
   }
   return places;

@@ -44,7 +44,7 @@ static_assert(kCp437Ascii.size() == 256);
 
 // Widths come from the C library's tables for UTF-8, whatever locale the process has set.
 locale_t Utf8Locale() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
   return locale;
 }
 
@@ -71,7 +71,7 @@ int FallbackWidth(char32_t c) {
 int CharacterWidth(char32_t c) {
   if (c >= kFirstPrintable && c < kDelete) return 1;
   const locale_t utf8 = Utf8Locale();
-  if (utf8 == locale_t(0)) return FallbackWidth(c);
+  if (utf8 == nullptr) return FallbackWidth(c);
   const locale_t previous = uselocale(utf8);
   const int width = wcwidth(wchar_t(c));
   uselocale(previous);

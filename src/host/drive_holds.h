@@ -1,5 +1,6 @@
-// The writable host drives of a run (directories and image files), taken before the program starts: each is locked for this
-// run alone, and what an interrupted earlier run left on it is recovered first.
+// The writable host drives of a run (directories and image files), taken before the program starts:
+// each is locked for this run alone, and what an interrupted earlier run left on it is recovered
+// first.
 #pragma once
 
 #include <memory>

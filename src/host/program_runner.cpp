@@ -103,8 +103,8 @@ int RunProgram(const HostOptions& options, const ProgramEntry& entry, Frontend& 
     const std::string drive =
         std::string("drive ") + commit.letter + ": (" + commit.directory + "): ";
     if (!commit.result.ok) {
-      frontend.HostMessage(drive + "the run's changes could not be saved: " +
-                           commit.result.failure +
+      frontend.HostMessage(drive +
+                           "the run's changes could not be saved: " + commit.result.failure +
                            (commit.result.pending ? "; the next start finishes saving them"
                                                   : "; the drive is as it was before the run"));
       status = kExitNotSaved;

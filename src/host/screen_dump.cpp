@@ -34,7 +34,7 @@ std::string WriteScreenFile(pc::Machine& machine, const std::filesystem::path& f
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       if (wrote == 0) errno = ENOSPC;
-      const std::string reason = failure();
+      std::string reason = failure();
       close(fd);
       return reason;
     }

@@ -76,9 +76,8 @@ std::vector<DisketteDrive> DisketteDrives(pc::Machine& machine) {
       bool noted = false;
       for (int i = 0; i < files.MediaCount(letter); ++i) {
         const std::optional<pc::MediumInfo> info = files.DescribeMedium(letter, i);
-        drive.media.push_back(
-            info ? MediumAt(info->hostName, Cp437ToUtf8(info->label), info->note)
-                 : DisketteMedium{});
+        drive.media.push_back(info ? MediumAt(info->hostName, Cp437ToUtf8(info->label), info->note)
+                                   : DisketteMedium{});
         noted = noted || (info && info->note == "read-only file");
       }
       if (!fixed || noted) drives.push_back(std::move(drive));
@@ -87,8 +86,7 @@ std::vector<DisketteDrive> DisketteDrives(pc::Machine& machine) {
   return drives;
 }
 
-DisketteMedium MediumAt(std::string_view hostPath, std::string_view label,
-                        std::string_view note) {
+DisketteMedium MediumAt(std::string_view hostPath, std::string_view label, std::string_view note) {
   const std::filesystem::path path(hostPath);
   std::string name = path.filename().string();
   if (name.empty()) name = path.parent_path().filename().string();

@@ -17,8 +17,8 @@ namespace host {
 // A medium as the user knows it: the last part of its host path, its volume label, and a note
 // about it ("writable", "read-only file").
 struct DisketteMedium {
-  std::string name;   // as the host names it (UTF-8 as far as the host's names are)
-  std::string label;  // UTF-8; empty when the medium has none
+  std::string name;       // as the host names it (UTF-8 as far as the host's names are)
+  std::string label;      // UTF-8; empty when the medium has none
   std::string note = {};  // empty when there is nothing to say
   bool operator==(const DisketteMedium&) const = default;
 };

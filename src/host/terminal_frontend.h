@@ -83,7 +83,7 @@ class TerminalFrontend : public Frontend {
   std::optional<DrivePicker> picker_;
   std::deque<uint16_t> typed_;  // keys for the program, handed over once the script is done
   bool userTyped_ = false;
-  bool waitedBefore_ = false;      // a key has come from the keyboard
+  bool waitedBefore_ = false;  // a key has come from the keyboard
   Clock::time_point nextFrame_{};
   Clock::time_point nextLook_{};
   std::string note_;

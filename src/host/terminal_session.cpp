@@ -70,6 +70,7 @@ void WriteAll(int fd, std::string_view bytes) {
 
 std::string Capability(const char* name) {
   const char* value = tigetstr(name);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo marks a capability that is no string so
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
   return value;
 }
@@ -170,6 +171,7 @@ bool TerminalSession::Start(std::string& failure) {
   // too; the entries the host changes are given back one by one instead (GiveBackSequence). The
   // description's string is emptied where the library reads it.
   paletteReset_ = WithoutPadding(Capability("oc"));
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo marks a capability that is no string so
   if (char* reset = tigetstr("oc"); reset != nullptr && reset != reinterpret_cast<char*>(-1))
     *reset = '\0';
 

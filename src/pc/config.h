@@ -30,14 +30,27 @@ enum class DriveKind { Diskette, Fixed };
 struct DriveConfig {
   char letter = 'A';
   DriveKind kind = DriveKind::Fixed;
-  std::filesystem::path hostDir;      // a fixed disk that is a host directory
+  std::filesystem::path hostDir;                     // a fixed disk that is a host directory
   std::optional<MediumConfig> image = std::nullopt;  // a fixed disk that is a FAT hard-disk image
-  std::vector<MediumConfig> media;    // a diskette drive: the media it can hold, in swap order
-  int inserted = 0;                   // index into media, or -1 for an empty drive
-  uint64_t capacity = 0;              // bytes; 0 means what the host file system has
+  std::vector<MediumConfig> media;  // a diskette drive: the media it can hold, in swap order
+  int inserted = 0;                 // index into media, or -1 for an empty drive
+  uint64_t capacity = 0;            // bytes; 0 means what the host file system has
 };
 
-enum class VideoKind { Vga, Mcga, Ega, EgaMono, EgaCga, Cga, Mda, Hgc, HgcPlus, InColor, MdaCga, None };
+enum class VideoKind {
+  Vga,
+  Mcga,
+  Ega,
+  EgaMono,
+  EgaCga,
+  Cga,
+  Mda,
+  Hgc,
+  HgcPlus,
+  InColor,
+  MdaCga,
+  None
+};
 
 struct MachineConfig {
   std::vector<DriveConfig> drives;

@@ -22,8 +22,12 @@ class Memory {
   }
 
   uint8_t Read8(uint32_t linear) const { return bytes_[linear & (kSize - 1)]; }
-  uint16_t Read16(uint32_t linear) const { return uint16_t(Read8(linear) | (Read8(linear + 1) << 8)); }
-  uint32_t Read32(uint32_t linear) const { return Read16(linear) | (uint32_t(Read16(linear + 2)) << 16); }
+  uint16_t Read16(uint32_t linear) const {
+    return uint16_t(Read8(linear) | (Read8(linear + 1) << 8));
+  }
+  uint32_t Read32(uint32_t linear) const {
+    return Read16(linear) | (uint32_t(Read16(linear + 2)) << 16);
+  }
   void Write8(uint32_t linear, uint8_t v) {
     bytes_[linear & (kSize - 1)] = v;
     ++writes_;

@@ -105,7 +105,7 @@ void CheckFoundFile(const char* path, int32_t, uint16_t, uint16_t, uint16_t, uin
     if (lower.find(exempt) != std::string::npos) return;
   const SelfTestState& state = TestState();
   if (lower == state.logPath) return;
-  if (!state.listed.count(lower))
+  if (!state.listed.contains(lower))
     LogWarning(kUnlistedFormat, lower, Diskette(state.diskette).Name);
 }
 

@@ -12,8 +12,8 @@
 struct SelfTestState {
   int16_t errors = 0;
   int16_t warnings = 0;
-  crt::File* log = nullptr;  // null before the log is made
-  int16_t diskette = 0;      // for the per-file callback of the directory walk
+  crt::File* log = nullptr;                // null before the log is made
+  int16_t diskette = 0;                    // for the per-file callback of the directory walk
   std::unordered_set<std::string> listed;  // that diskette's listed files, as the walk checks them
   // The log's own path as the walk of a root directory lists it, in lower case; empty when the
   // log lies in no root directory. The log is no file of the set.

@@ -42,7 +42,7 @@ class CopyTaskTest : public ::testing::Test {
     m.AddRequired(2, "fonts.dat", "fonts");
   }
 
-  void ExpectFlags(std::vector<uint8_t> taskDone, std::vector<uint8_t> menuEnabled) {
+  void ExpectFlags(const std::vector<uint8_t>& taskDone, const std::vector<uint8_t>& menuEnabled) {
     EXPECT_EQ(std::vector<uint8_t>(GetInstallData().TaskDone, GetInstallData().TaskDone + 6),
               taskDone);
     EXPECT_EQ(std::vector<uint8_t>(enabled, enabled + 6), menuEnabled);

@@ -124,7 +124,8 @@ class DeviceMachine : public InstallerMachine {
   // The next time the program waits: the screen must show every one of lines; then keys.
   void Expect(std::vector<std::string> lines, std::initializer_list<uint16_t> keys,
               std::function<void()> also = {}) {
-    WhenWaiting([this, lines = std::move(lines), keys = std::vector<uint16_t>(keys), also] {
+    WhenWaiting([this, lines = std::move(lines), keys = std::vector<uint16_t>(keys),
+                 also = std::move(also)] {
       for (const std::string& line : lines) EXPECT_TRUE(Shows(line)) << line << "\n" << Screen();
       if (also) also();
       for (uint16_t key : keys) Press({key});

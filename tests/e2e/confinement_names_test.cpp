@@ -51,6 +51,7 @@ const std::vector<std::string> kHostileNames = {
     "CON\\SECRET.TXT",
     "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.TXTTTTTTTTT",
     "LONGNAMEXX\\..\\..\\SENTINEL\\SECRET.TXT",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one name, too long for a line
     "A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A"
     "\\X",
     "SECRET.TXT.",

@@ -38,7 +38,8 @@ constexpr const char* kDroppedLine = "dropped the unsaved changes of an interrup
 // A 32 MB disk partitioned by sfdisk, its partition formatted by mkfs.fat, holding the CONFIG.SYS
 // the sample expects.
 DiskImage SampleDisk(const fs::path& path) {
-  DiskImage disk = testsupport::MakeDiskImage(path, testsupport::DiskLayout::Partitioned, kDiskKilobytes);
+  DiskImage disk =
+      testsupport::MakeDiskImage(path, testsupport::DiskLayout::Partitioned, kDiskKilobytes);
   testsupport::AddToDiskImage(disk, "CONFIG.SYS", kSampleConfigSys);
   return disk;
 }
@@ -75,7 +76,8 @@ Copied CopyOut(const DiskImage& disk, const std::string& dosPath, const fs::path
 // Every file of the image by its path (upper case, '/' between the names), from mdir.
 std::vector<std::string> ImageFiles(const DiskImage& disk) {
   std::string output;
-  testsupport::RunToolStatus({"mdir", "-/", "-b", "-i", testsupport::MtoolsImage(disk), "::"}, output);
+  testsupport::RunToolStatus({"mdir", "-/", "-b", "-i", testsupport::MtoolsImage(disk), "::"},
+                             output);
   std::vector<std::string> files;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
@@ -127,9 +129,10 @@ TEST(DiskImageInstall, IntoAPartitionedImageReadBackByTheDebianToolsAndResumedFr
 
   // A second run starts where the first ended: every task is done.
   const std::string menu = run.ScreenFile("menu.txt");
-  const CapturedRun second = RunCapturing(OnImage(
-      run.Command("{Enter}{Enter}{Enter}{Enter}{Enter}{screen " + menu + "}{Esc}{Enter}{disk A 1}{Enter}"),
-      disk.path.string()));
+  const CapturedRun second =
+      RunCapturing(OnImage(run.Command("{Enter}{Enter}{Enter}{Enter}{Enter}{screen " + menu +
+                                       "}{Esc}{Enter}{disk A 1}{Enter}"),
+                           disk.path.string()));
   EXPECT_EQ(second.status, 0) << second.errors << run.LastScreen();
   const std::string screen = ReadHostFile(menu);
   for (const char* task : {"√ Copy Program Files", "√ Install Pointing Device Driver",
@@ -164,7 +167,8 @@ TEST(WritableDisketteImage, KeepsTheSelfTestsDefaultLogReadBackWithMtype) {
   EXPECT_FALSE(SanitizerReported(result.errors)) << result.errors;
 
   std::string log;
-  ASSERT_EQ(testsupport::RunToolStatus({"mtype", "-i", run.Image(0).string(), "::INSTALL.ERR"}, log), 0)
+  ASSERT_EQ(
+      testsupport::RunToolStatus({"mtype", "-i", run.Image(0).string(), "::INSTALL.ERR"}, log), 0)
       << log;
   EXPECT_EQ(log.rfind("Test of install.dat.  Performed at ", 0), 0u) << log;
   // The log is no file of the set: it is not reported as one the data file leaves out.
@@ -172,7 +176,8 @@ TEST(WritableDisketteImage, KeepsTheSelfTestsDefaultLogReadBackWithMtype) {
   for (int i = 1; i < kSampleDiskettes; ++i)
     EXPECT_TRUE(ReadHostFile(run.Image(i)) == others[size_t(i - 1)]) << "diskette " << i + 1;
   std::string output;
-  EXPECT_EQ(testsupport::RunToolStatus({"fsck.fat", "-n", run.Image(0).string()}, output), 0) << output;
+  EXPECT_EQ(testsupport::RunToolStatus({"fsck.fat", "-n", run.Image(0).string()}, output), 0)
+      << output;
 }
 
 // LeakSanitizer cannot run under ptrace.
@@ -213,14 +218,16 @@ void KillAt(const std::string& call, int occurrence, const std::string& before,
   SampleInstall run;
   const DiskImage disk = SampleDisk(run.tmp.path() / "c.img");
   testsupport::WriteImage(disk.path, before);
-  const std::vector<std::string> command = OnImage(run.Command(FirstInstallScript()), disk.path.string());
-  const CapturedRun killed = RunCapturing(
-      Traced({"-o", "/dev/null", "-e", "trace=" + call, "-e",
-              "inject=" + call + ":signal=KILL:when=" + std::to_string(occurrence)},
-             command));
+  const std::vector<std::string> command =
+      OnImage(run.Command(FirstInstallScript()), disk.path.string());
+  const CapturedRun killed =
+      RunCapturing(Traced({"-o", "/dev/null", "-e", "trace=" + call, "-e",
+                           "inject=" + call + ":signal=KILL:when=" + std::to_string(occurrence)},
+                          command));
   outcome.killed = killed.status == kKilled;
   if (killed.status != kKilled && killed.status != 0)
-    fail("the killed run ended with status " + std::to_string(killed.status) + "\n" + killed.errors);
+    fail("the killed run ended with status " + std::to_string(killed.status) + "\n" +
+         killed.errors);
   const CapturedRun next = RunCapturing(OnImage(run.Command(""), disk.path.string()));
   if (next.status != kKeysUsedUp)
     fail("the next start ended with status " + std::to_string(next.status) + "\n" + next.errors);
@@ -247,9 +254,9 @@ TEST(KillIntoAnImage, AtTwentyMomentsTheNextStartLeavesItAsBeforeOrAsInstalled) 
   const fs::path trace = reference.tmp.path() / "trace";
   std::string calls = "trace=";
   for (const std::string& call : kImageCalls) calls += (calls.back() == '=' ? "" : ",") + call;
-  const CapturedRun unbroken = RunCapturing(Traced(
-      {"-o", trace.string(), "-e", calls},
-      OnImage(reference.Command(FirstInstallScript()), disk.path.string())));
+  const CapturedRun unbroken =
+      RunCapturing(Traced({"-o", trace.string(), "-e", calls},
+                          OnImage(reference.Command(FirstInstallScript()), disk.path.string())));
   ASSERT_EQ(unbroken.status, 0) << unbroken.errors << reference.LastScreen();
   const std::string installed = testsupport::ReadImage(disk.path);
   ASSERT_NE(installed, before);
@@ -272,7 +279,8 @@ TEST(KillIntoAnImage, AtTwentyMomentsTheNextStartLeavesItAsBeforeOrAsInstalled) 
   for (int n = writes; n >= 1 && n > writes - 6; --n) points.emplace_back("pwrite64", n);
   const size_t spread = kKillPoints > points.size() ? kKillPoints - points.size() : 0;
   for (size_t k = 0; k < spread; ++k)
-    points.emplace_back("pwrite64", 1 + int(k * size_t(std::max(1, writes - 6)) / std::max<size_t>(1, spread)));
+    points.emplace_back("pwrite64",
+                        1 + int(k * size_t(std::max(1, writes - 6)) / std::max<size_t>(1, spread)));
   std::sort(points.begin(), points.end());
   points.erase(std::unique(points.begin(), points.end()), points.end());
   if (points.size() > kKillPoints) points.resize(kKillPoints);
@@ -280,7 +288,8 @@ TEST(KillIntoAnImage, AtTwentyMomentsTheNextStartLeavesItAsBeforeOrAsInstalled) 
   std::vector<KillOutcome> outcomes(points.size());
   std::atomic<size_t> next{0};
   std::vector<std::thread> threads;
-  const unsigned threadCount = std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
+  const unsigned threadCount =
+      std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
   for (unsigned t = 0; t < threadCount; ++t)
     threads.emplace_back([&] {
       for (size_t i; (i = next++) < points.size();) {
@@ -301,7 +310,8 @@ TEST(KillIntoAnImage, AtTwentyMomentsTheNextStartLeavesItAsBeforeOrAsInstalled) 
   // Kills before the mark and after it: both recoveries were seen.
   EXPECT_GT(toBefore, 0u);
   EXPECT_LT(toBefore, points.size());
-  std::cout << "kill points: " << points.size() << " (" << toBefore << " to the image before the run)\n";
+  std::cout << "kill points: " << points.size() << " (" << toBefore
+            << " to the image before the run)\n";
 }
 
 }  // namespace

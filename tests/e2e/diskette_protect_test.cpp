@@ -113,7 +113,7 @@ TEST(WriteProtectedDiskettes, AreNeverWrittenWhateverTheProgramTries) {
 
 // The log's header line, then what follows the empty line below it.
 std::string LogBody(const fs::path& file) {
-  const std::string text = ReadHostFile(file);
+  std::string text = ReadHostFile(file);
   static const std::regex header(
       "Test of install\\.dat\\.  Performed at \\d\\d:\\d\\d:\\d\\d, \\d\\d/\\d\\d/\\d\\d\r\n\r\n");
   std::smatch match;

@@ -3,12 +3,12 @@
 // inside it while installations run never lead a run to an outside sentinel tree; hard links to
 // outside files in C: are replaced, never written through; and of two runs started on one C: at
 // once exactly one installs while the other finds the drive in use and leaves it alone.
-#include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/wait.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,9 +41,9 @@ std::string Differences(const std::map<std::string, std::string>& found,
                         const std::map<std::string, std::string>& expected) {
   std::string names;
   for (const auto& [name, state] : found)
-    if (!expected.count(name) || expected.at(name) != state) names += " " + name;
+    if (!expected.contains(name) || expected.at(name) != state) names += " " + name;
   for (const auto& [name, state] : expected)
-    if (!found.count(name)) names += " -" + name;
+    if (!found.contains(name)) names += " -" + name;
   return names;
 }
 
@@ -288,7 +288,8 @@ void Release(const fs::path& pipe) {
 // Whether a started run has ended, without taking its status.
 bool Ended(const Started& run) {
   siginfo_t info{};
-  return waitid(P_PID, id_t(run.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+  return waitid(P_PID, id_t(run.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid != 0;
 }
 
 // Two first installations into one C:, the run's states before and after.

@@ -86,6 +86,7 @@ TEST(EveryByteInTheDataFile, EndsInOrderAndTouchesNothingOutsideTheDrives) {
 
       std::string keys = ShippedScript();
       for (int i = 0; i < kWayOutRounds; ++i) keys += kWayOut;
+      // NOLINTBEGIN(bugprone-suspicious-missing-comma): the script is one string in two lines
       std::vector<std::string> argv = {
           "/bin/sh",
           "-c",
@@ -95,6 +96,7 @@ TEST(EveryByteInTheDataFile, EndsInOrderAndTouchesNothingOutsideTheDrives) {
           std::to_string(kSanitizerStatus),
           INSTMENU_PATH,
           "-A"};
+      // NOLINTEND(bugprone-suspicious-missing-comma)
       for (int i = 0; i < kSampleDiskettes; ++i)
         argv.push_back(std::string(kSampleLabels[i]) + "=" + run.Disk(i).string());
       argv.insert(argv.end(), {"-C", run.C().string(), "--headless", "--keys", keys});

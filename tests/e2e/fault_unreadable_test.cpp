@@ -28,7 +28,7 @@ constexpr const char* kUnreadableDataFile =
 const fs::path& CleanImage(int disk) {
   static testsupport::TempDir dir;
   static std::map<int, fs::path> images;
-  if (!images.count(disk)) {
+  if (!images.contains(disk)) {
     const fs::path image = dir.path() / (SampleInstall::DiskName(disk) + ".img");
     testsupport::FatImageBuilder builder(image, kDisketteKilobytes);
     builder.SetLabel(kSampleLabels[disk]);

@@ -46,7 +46,7 @@ class SampleImages {
         sourceTimes_[Disk(i) + "/" + file.filename().string()] = time;
         time += kSourceTimeStep;
       }
-      if (extraFiles.count(i))
+      if (extraFiles.contains(i))
         for (const auto& [name, contents] : extraFiles.at(i)) image.AddFile(name, contents);
     }
     fs::create_directory(C());

@@ -12,8 +12,6 @@
 namespace e2e {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kPaneColumns = 100;
 constexpr int kPaneRows = 30;
 

@@ -86,8 +86,8 @@ char32_t NextCharacter(const std::string& text, size_t& i) {
 
 // The terminal's width of a character, as the C library's tables for UTF-8 have it.
 int ColumnsOf(char32_t c) {
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-  if (utf8 == locale_t(0) || c < 0x80) return 1;
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (utf8 == nullptr || c < 0x80) return 1;
   const locale_t previous = uselocale(utf8);
   const int width = wcwidth(wchar_t(c));
   uselocale(previous);

@@ -16,8 +16,6 @@
 namespace e2e {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kPaneColumns = 100;
 constexpr int kPaneRows = 30;
 // A local time half an hour off UTC with summer time, so that a DOS time taken as UTC, or

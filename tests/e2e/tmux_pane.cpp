@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+// NOLINTNEXTLINE(readability-redundant-declaration): POSIX has the program declare it
 extern char** environ;
 
 namespace e2e {

@@ -29,7 +29,7 @@ class CommandLineTest : public testing::Test {
   std::string At(const std::string& relative) const { return (tmp.path() / relative).string(); }
 
   ParsedCommandLine Parse(std::vector<std::string> args,
-                          std::optional<std::string> vscreen = std::nullopt) {
+                          const std::optional<std::string>& vscreen = std::nullopt) {
     // "~/" anywhere stands for the test's directory.
     const std::string home = tmp.path().string() + "/";
     for (std::string& a : args)

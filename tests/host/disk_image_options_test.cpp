@@ -26,15 +26,17 @@ class DiskImageOptions : public testing::Test {
 
   // An image of megabytes MB partitioned by sfdisk with the given script.
   std::string Partitioned(const std::string& name, uint64_t megabytes, const std::string& table) {
-    const std::string image = At(name);
-    fs::resize_file(std::ofstream(image).good() ? image : image, megabytes << 20);
+    std::string image = At(name);
+    std::ofstream(image).close();
+    fs::resize_file(image, megabytes << 20);
     const std::string script = At(name + ".sfdisk");
     std::ofstream(script) << table;
     RunTool({"sh", "-c", "sfdisk -q '" + image + "' < '" + script + "'"});
     return image;
   }
 
-  void Format(const std::string& image, uint64_t startSector, const std::vector<std::string>& options = {}) {
+  void Format(const std::string& image, uint64_t startSector,
+              const std::vector<std::string>& options = {}) {
     std::vector<std::string> argv = {"mkfs.fat", "--offset", std::to_string(startSector)};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(image);
@@ -54,6 +56,7 @@ TEST_F(DiskImageOptions, ImagesOfTheUsualKindsAreFixedDisksWithTheirPartition) {
   // A whole volume as mkfs.fat makes it, of the usual emulator sizes.
   for (uint32_t megabytes : {10u, 20u, 32u, 64u, 128u, 504u}) {
     const std::string image = At("whole" + std::to_string(megabytes) + ".img");
+    // NOLINTNEXTLINE(bugprone-unused-raii): the builder formats the image as it is made
     testsupport::FatImageBuilder(image, megabytes * 1024);
     const ParsedCommandLine r = Parse({"-A", At("a"), "-C", image});
     ASSERT_TRUE(r.options) << megabytes << " MB: " << r.error;
@@ -83,11 +86,13 @@ TEST_F(DiskImageOptions, ImagesOfTheUsualKindsAreFixedDisksWithTheirPartition) {
 }
 
 TEST_F(DiskImageOptions, WhatIsNoFatVolumeIsAUsageErrorNamingWhatWasFound) {
-  const std::string gpt = Partitioned("gpt.img", 8, "label: gpt\nstart=2048, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7\n");
+  const std::string gpt = Partitioned(
+      "gpt.img", 8, "label: gpt\nstart=2048, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7\n");
   const std::string extended = Partitioned("extended.img", 8, "label: dos\nstart=2048, type=05\n");
   const std::string fat32 = Partitioned("fat32.img", 40, "label: dos\nstart=2048, type=0c\n");
   Format(fat32, 2048, {"-F", "32"});
-  const std::string fat32AsFat16 = Partitioned("fat32in06.img", 40, "label: dos\nstart=2048, type=06\n");
+  const std::string fat32AsFat16 =
+      Partitioned("fat32in06.img", 40, "label: dos\nstart=2048, type=06\n");
   Format(fat32AsFat16, 2048, {"-F", "32"});
   const std::string ntfs = Partitioned("ntfs.img", 8, "label: dos\nstart=2048, type=07\n");
   {
@@ -97,10 +102,13 @@ TEST_F(DiskImageOptions, WhatIsNoFatVolumeIsAUsageErrorNamingWhatWasFound) {
   }
   const std::string empty = Partitioned("unformatted.img", 8, "label: dos\nstart=2048, type=06\n");
   const std::string whole = At("whole.img");
+  // NOLINTNEXTLINE(bugprone-unused-raii): the builder formats the image as it is made
   testsupport::FatImageBuilder(whole, 1440);
   const std::string zeros = At("zeros.img");
-  fs::resize_file(std::ofstream(zeros).good() ? zeros : zeros, 1 << 20);
+  std::ofstream(zeros).close();
+  fs::resize_file(zeros, 1 << 20);
   const std::string wholeFat32 = At("wholefat32.img");
+  // NOLINTNEXTLINE(bugprone-unused-raii): the builder formats the image as it is made
   testsupport::FatImageBuilder(wholeFat32, 40 * 1024, {"-F", "32"});
 
   struct Case {
@@ -124,7 +132,8 @@ TEST_F(DiskImageOptions, WhatIsNoFatVolumeIsAUsageErrorNamingWhatWasFound) {
   for (const Case& c : cases) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-A", At("a"), "-C", c.disk},
-          std::vector<std::string>{"-A", At("a"), "-C", At("a") + "/..", "--drive", "E=" + c.disk}}) {
+          std::vector<std::string>{"-A", At("a"), "-C", At("a") + "/..", "--drive",
+                                   "E=" + c.disk}}) {
       const ParsedCommandLine r = Parse(args);
       EXPECT_FALSE(r.options) << c.disk;
       EXPECT_EQ(r.exitStatus, kExitUsage) << c.disk;
@@ -135,6 +144,7 @@ TEST_F(DiskImageOptions, WhatIsNoFatVolumeIsAUsageErrorNamingWhatWasFound) {
 
 TEST_F(DiskImageOptions, APlusMakesADisketteImageWritableAndHelpListsTheForms) {
   const std::string floppy = At("floppy.img");
+  // NOLINTNEXTLINE(bugprone-unused-raii): the builder formats the image as it is made
   testsupport::FatImageBuilder(floppy, 1440);
   const ParsedCommandLine r = Parse({"-A", "+" + floppy, floppy, "-C", At("a")});
   ASSERT_TRUE(r.options) << r.error;

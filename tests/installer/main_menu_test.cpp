@@ -175,7 +175,7 @@ TEST(MainMenu, ADeviceTaskThatIsCancelledKeepsTheFlagItHad) {
 TEST(MainMenu, LeavingAsksFirstAndEscThereGoesBackToTheMenu) {
   MenuMachine m;
   InstallData& data = GetInstallData();
-  for (int task = 0; task < kTaskCount; ++task) data.TaskDone[task] = 1;
+  for (uint8_t& done : data.TaskDone) done = 1;
   // With every task done the highlight rests on the last one.
   Expect(m, {{"xxxxxx", 5, {kKeyEnter}}});
   Answer(m, "Exit the installation program now?", kKeyEsc);

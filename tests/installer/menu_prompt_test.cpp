@@ -14,7 +14,6 @@ using dialogtest::kKeyWordDown;
 using dialogtest::kKeyWordEnd;
 using dialogtest::kKeyWordUp;
 using flowtest::ScreenText;
-using flowtest::Type;
 using installertest::InstallerMachine;
 using installertest::kKeyEnter;
 using installertest::kKeyEsc;

@@ -21,7 +21,6 @@ namespace {
 using installertest::InstallerMachine;
 using installertest::kKeyEnter;
 using installertest::kKeyEsc;
-using installertest::kReturned;
 
 constexpr const char* kInsertLine = "Please insert the Installation Disk";
 constexpr uint8_t kPromptAttr = 0x1E;

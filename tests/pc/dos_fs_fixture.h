@@ -36,7 +36,7 @@ using testsupport::Fixed;
 // A machine plus the calls a program makes.
 class Dos {
  public:
-  explicit Dos(MachineConfig config) : machine_(std::make_unique<Machine>(config)) {
+  explicit Dos(const MachineConfig& config) : machine_(std::make_unique<Machine>(config)) {
     machine_->dos().process().setDta(FarPtr{kScratch, kDtaOffset});
   }
 

@@ -95,7 +95,8 @@ TEST(GatheredIo, WhatIsGatheredIsSeenAsIfItWereOnTheHost) {
       {"a search lists its size",
        [](Dos& dos, uint16_t, std::string& expected) {
          ASSERT_EQ(dos.FindAll("F.DAT"), (std::vector<std::string>{"F.DAT"}));
-         const uint32_t size = dos.memory().Read32(FarPtr{fstest::kScratch, fstest::kDtaOffset + 26}.Linear());
+         const uint32_t size =
+             dos.memory().Read32(FarPtr{fstest::kScratch, fstest::kDtaOffset + 26}.Linear());
          EXPECT_EQ(size, expected.size());
        }},
       {"it seeks back into what is gathered and writes over it",
@@ -169,7 +170,7 @@ TEST(GatheredIo, ADateAndTimeSetAfterGatheredWritesStays) {
   Regs set;
   set.setAl(1);
   set.bx = h;
-  set.cx = (10 << 11) | (20 << 5);   // 10:20:00
+  set.cx = (10 << 11) | (20 << 5);                // 10:20:00
   set.dx = ((1995 - 1980) << 9) | (6 << 5) | 15;  // 15 June 1995
   ASSERT_FALSE(dos.Call(0x57, set).carry());
   dos.Close(h);
@@ -193,9 +194,10 @@ void OnASmallFileSystem(size_t size, const std::function<int(const fs::path&)>& 
   if (child == 0) {
     close(ready[0]);
     const std::string options = "size=" + std::to_string(size);
-    const bool mounted = unshare(CLONE_NEWNS) == 0 &&
-                         mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                         mount("tmpfs", mountPoint.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    const bool mounted =
+        unshare(CLONE_NEWNS) == 0 &&
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        mount("tmpfs", mountPoint.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
     const char answer = mounted ? 1 : 0;
     (void)!write(ready[1], &answer, 1);
     if (!mounted) _exit(0);

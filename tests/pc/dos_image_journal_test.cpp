@@ -105,8 +105,8 @@ int LiveLongNameEntries(const std::string& volume) {
 
 TEST(ImageJournal, ACommitKeepsTheFatCopiesAlikeTheLabelAndTakesLongNamesAlong) {
   testsupport::TempDir tmp;
-  const testsupport::DiskImage disk =
-      testsupport::MakeDiskImage(tmp.path() / "hd.img", testsupport::DiskLayout::Whole, 4096, {"-n", "ZOLTDISK"});
+  const testsupport::DiskImage disk = testsupport::MakeDiskImage(
+      tmp.path() / "hd.img", testsupport::DiskLayout::Whole, 4096, {"-n", "ZOLTDISK"});
   testsupport::AddToDiskImage(disk, "A long file name.txt", "first");
   testsupport::AddToDiskImage(disk, "Another long one.dat", "second");
   testsupport::AddToDiskImage(disk, "KEEP.TXT", "kept");

@@ -1,6 +1,6 @@
-// How an image is read: the FAT and each directory once, file data in one host read per contiguous run of
-// clusters, fragmented chains followed, the first FAT copy trusted, a diskette's standard format
-// when its boot sector says nothing sensible, and the image read again when the host file is
+// How an image is read: the FAT and each directory once, file data in one host read per contiguous
+// run of clusters, fragmented chains followed, the first FAT copy trusted, a diskette's standard
+// format when its boot sector says nothing sensible, and the image read again when the host file is
 // replaced.
 #include <gtest/gtest.h>
 

@@ -54,8 +54,8 @@ struct Outcome {
 };
 
 std::string Describe(const Outcome& o) {
-  return (o.carry ? "error " : "ok ") + std::to_string(o.ax) + " (" + std::to_string(o.data.size()) +
-         " bytes)";
+  return (o.carry ? "error " : "ok ") + std::to_string(o.ax) + " (" +
+         std::to_string(o.data.size()) + " bytes)";
 }
 
 class SideBySide {
@@ -120,11 +120,13 @@ void ListBelow(Dos& dos, char drive, const std::string& dir, Listing& out, bool 
   Regs r;
   r.cx = 0x16;
   std::vector<std::pair<std::string, uint8_t>> found;
-  for (r = dos.Path(0x4E, SideBySide::On(drive, prefix + "*.*"), r); !r.carry(); r = dos.Call(0x4F)) {
+  for (r = dos.Path(0x4E, SideBySide::On(drive, prefix + "*.*"), r); !r.carry();
+       r = dos.Call(0x4F)) {
     const std::string name = dos.FoundName();
     if (name == "." || name == "..") continue;
     const uint32_t base = FarPtr{fstest::kScratch, fstest::kDtaOffset}.Linear();
-    const uint8_t attributes = dos.memory().Read8(FarPtr{fstest::kScratch, fstest::kDtaOffset + 21});
+    const uint8_t attributes =
+        dos.memory().Read8(FarPtr{fstest::kScratch, fstest::kDtaOffset + 21});
     DosDateTime stamp{uint16_t(dos.memory().Read8(base + 24) | dos.memory().Read8(base + 25) << 8),
                       uint16_t(dos.memory().Read8(base + 22) | dos.memory().Read8(base + 23) << 8)};
     const uint32_t size = uint32_t(dos.memory().Read8(base + 26)) |
@@ -169,15 +171,16 @@ void ExpectSameListing(Dos& dos, bool contents, const std::string& step,
   for (const auto& [name, entry] : directory) {
     auto found = image.find(name);
     ASSERT_NE(found, image.end()) << step << ": " << name << " missing on the image";
-    ASSERT_TRUE(found->second == entry) << step << ": " << name << "\n  directory: "
-                                        << entry.substr(0, 40) << "\n  image:     "
-                                        << found->second.substr(0, 40);
+    ASSERT_TRUE(found->second == entry)
+        << step << ": " << name << "\n  directory: " << entry.substr(0, 40)
+        << "\n  image:     " << found->second.substr(0, 40);
     // A host directory's time is its last change's; an image's directory keeps its making.
     const bool isDirectory = std::stoi(entry) & 0x10;
     const bool isOpen = std::find(openFiles.begin(), openFiles.end(), name) != openFiles.end();
     if (!isDirectory && !isOpen) {
       ASSERT_LE(std::abs(double(imageTimes[name] - directoryTimes[name])), 2.0)
-          << step << ": " << name << " image " << imageTimes[name] << ", directory " << directoryTimes[name];
+          << step << ": " << name << " image " << imageTimes[name] << ", directory "
+          << directoryTimes[name];
     }
   }
 }
@@ -193,8 +196,8 @@ TEST_P(RandomOperations, AgreeWithADirectoryAndLeaveTheImageClean) {
   testsupport::TempDir tmp;
   const fs::path dir = tmp.path() / "c";
   fs::create_directory(dir);
-  testsupport::DiskImage made = testsupport::MakeDiskImage(tmp.path() / "d.img", c.layout,
-                                                          c.kilobytes, c.mkfs);
+  testsupport::DiskImage made =
+      testsupport::MakeDiskImage(tmp.path() / "d.img", c.layout, c.kilobytes, c.mkfs);
   uint64_t free = testsupport::FreeBytes(made);
   if (c.leaveFree) {
     ASSERT_GT(free, c.leaveFree);
@@ -265,7 +268,8 @@ TEST_P(RandomOperations, AgreeWithADirectoryAndLeaveTheImageClean) {
         if (both.full() && !onImage.carry && onImage.ax < size) {
           ++shortWrites;
           // What did not fit is not written on the directory side either.
-          onDirectory = onImage.ax == 0 ? onImage : both.Write(h.directory, bytes.substr(0, onImage.ax));
+          onDirectory =
+              onImage.ax == 0 ? onImage : both.Write(h.directory, bytes.substr(0, onImage.ax));
         } else {
           onDirectory = both.Write(h.directory, bytes);
         }
@@ -274,7 +278,8 @@ TEST_P(RandomOperations, AgreeWithADirectoryAndLeaveTheImageClean) {
         const uint8_t origin = uint8_t(random() % 3);
         int32_t offset = int32_t(random() % 6000) - (origin == 0 ? 0 : 3000);
         if (random() % 10 == 0) offset += 70000;  // far past the end: a sparse write follows
-        what = "seek " + std::to_string(offset) + " from " + std::to_string(origin) + " in " + h.path;
+        what =
+            "seek " + std::to_string(offset) + " from " + std::to_string(origin) + " in " + h.path;
         Regs seek;
         seek.setAl(origin);
         seek.cx = uint16_t(uint32_t(offset) >> 16);
@@ -388,10 +393,20 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RandomOperations,
     testing::Values(
         RandomCase{"Fat12Diskette", testsupport::DiskLayout::Whole, 1440, {}, 0, 2000},
-        RandomCase{"Fat16SmallClusters", testsupport::DiskLayout::Whole, 16 * 1024, {"-F", "16", "-s", "1"}, 0, 2000},
+        RandomCase{"Fat16SmallClusters",
+                   testsupport::DiskLayout::Whole,
+                   16 * 1024,
+                   {"-F", "16", "-s", "1"},
+                   0,
+                   2000},
         RandomCase{"Fat16Partition", testsupport::DiskLayout::Partitioned, 32 * 1024, {}, 0, 2000},
         RandomCase{"NearlyFullFat12", testsupport::DiskLayout::Whole, 360, {}, 24 * 1024, 1500},
-        RandomCase{"NearlyFullPartition", testsupport::DiskLayout::Partitioned, 2 * 1024, {"-s", "8"}, 40 * 1024, 1500}),
+        RandomCase{"NearlyFullPartition",
+                   testsupport::DiskLayout::Partitioned,
+                   2 * 1024,
+                   {"-s", "8"},
+                   40 * 1024,
+                   1500}),
     [](const testing::TestParamInfo<RandomCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

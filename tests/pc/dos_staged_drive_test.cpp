@@ -154,8 +154,8 @@ class Changes {
         if (dirs.size() < 2) return;
         const std::string path = Pick(std::vector<std::string>(dirs.begin() + 1, dirs.end()));
         const fs::path parent = fs::path(path).parent_path();
-        const std::string to =
-            (parent.empty() ? "" : parent.generic_string() + "/") + FreshName(now, parent.generic_string());
+        const std::string to = (parent.empty() ? "" : parent.generic_string() + "/") +
+                               FreshName(now, parent.generic_string());
         ExpectDone(dos_.Rename(DosName(path), DosName(to)), "rename " + path);
         fs::rename(reference_ / path, reference_ / to);
         break;
@@ -179,7 +179,7 @@ class Changes {
     for (;;) {
       std::string name = "N" + std::to_string(random_() % 1000);
       if (random_() % 2) name += ".TXT";
-      if (!now.count((dir.empty() ? "" : dir + "/") + name)) return name;
+      if (!now.contains((dir.empty() ? "" : dir + "/") + name)) return name;
     }
   }
 
@@ -310,10 +310,15 @@ TEST(StagedDrive, WhatAnInterruptedRunLeftIsFinishedOrDroppedBeforeTheDriveIsUse
     Tree after;
   } cases[] = {
       {"no record", "", "", Recovery::Dropped, {{"KEEP", "wkeep"}}},
-      {"a record of the second phase", "commit.placing", record, Recovery::Finished,
+      {"a record of the second phase",
+       "commit.placing",
+       record,
+       Recovery::Finished,
        {{"KEEP", "wkeep"}, {"NEW", "dir"}, {"NEW/FILE.TXT", "wstaged"}}},
-      {"a record of the first phase", "commit",
-       "instmenu commit 1\n1 unlink R:KEEP\n2 place S:f1 R:KEEP.NEW\nend 2\n", Recovery::Finished,
+      {"a record of the first phase",
+       "commit",
+       "instmenu commit 1\n1 unlink R:KEEP\n2 place S:f1 R:KEEP.NEW\nend 2\n",
+       Recovery::Finished,
        {{"KEEP.NEW", "wstaged"}}},
   };
   for (const Case& c : cases) {

@@ -67,7 +67,7 @@ class SelfTestFixture {
 
   // The log after its header line, which must carry the time and date of the run.
   std::string LogBody() {
-    const std::string log = m.c.Read(kLogHostName);
+    std::string log = m.c.Read(kLogHostName);
     const std::regex header(
         "Test of install\\.dat\\.  Performed at [0-2][0-9]:[0-5][0-9]:[0-5][0-9], "
         "([01][0-9]/[0-3][0-9]/[0-9][0-9])\r\n\r\n");

@@ -12,8 +12,7 @@
 
 namespace testsupport {
 
-inline pc::DriveConfig Fixed(char letter, const std::filesystem::path& dir,
-                             uint64_t capacity = 0) {
+inline pc::DriveConfig Fixed(char letter, const std::filesystem::path& dir, uint64_t capacity = 0) {
   pc::DriveConfig d;
   d.letter = letter;
   d.kind = pc::DriveKind::Fixed;

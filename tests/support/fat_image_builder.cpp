@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+// NOLINTNEXTLINE(readability-redundant-declaration): POSIX has the program declare it
 extern char** environ;
 
 namespace testsupport {
@@ -49,7 +50,8 @@ std::string FindProgram(const std::string& name) {
 
 void RunTool(const std::vector<std::string>& argv) {
   std::string output;
-  if (RunToolStatus(argv, output) != 0) throw std::runtime_error(Joined(argv) + " failed:\n" + output);
+  if (RunToolStatus(argv, output) != 0)
+    throw std::runtime_error(Joined(argv) + " failed:\n" + output);
 }
 
 int RunToolStatus(const std::vector<std::string>& argv, std::string& output) {

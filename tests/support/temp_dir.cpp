@@ -31,12 +31,15 @@ TempDir::~TempDir() {
 
 void SettleDrives() {
   for (const pc::CommitResult& result : pc::HostRoot::CommitAll())
-    if (!result.ok) throw std::runtime_error("a drive's changes were not committed: " + result.failure);
+    if (!result.ok)
+      throw std::runtime_error("a drive's changes were not committed: " + result.failure);
   for (const pc::CommitResult& result : pc::ImageJournal::CommitAll())
-    if (!result.ok) throw std::runtime_error("an image's changes were not committed: " + result.failure);
+    if (!result.ok)
+      throw std::runtime_error("an image's changes were not committed: " + result.failure);
 }
 
-std::filesystem::path TempDir::Write(const std::string& relative, const std::string& contents) const {
+std::filesystem::path TempDir::Write(const std::string& relative,
+                                     const std::string& contents) const {
   SettleDrives();
   std::filesystem::path p = path_ / relative;
   std::filesystem::create_directories(p.parent_path());

@@ -99,8 +99,9 @@ class Planner {
   // Renamed directories go to the stage outermost first; one inside another that went before it
   // is then found in the stage.
   void MoveDirectories(CommitPlan& plan) {
-    std::stable_sort(directoryMoves_.begin(), directoryMoves_.end(),
-                     [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
+    std::stable_sort(
+        directoryMoves_.begin(), directoryMoves_.end(),
+        [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
     std::map<std::string, std::string> moved;
     for (const auto& [node, origin] : directoryMoves_) {
       CommitPath from{false, origin};
@@ -326,8 +327,8 @@ bool SyncStaged(int root, int stage, const CommitPlan& plan, std::string& failur
 // durable with the staged data, and PublishRecord gives it its name.
 bool WriteRecord(int stage, const CommitPlan& plan, std::string& failure) {
   const std::string text = EncodeCommitPlan(plan);
-  HostFd file(openat(stage, kUnfinishedRecord, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                     kRecordMode));
+  HostFd file(openat(stage, kUnfinishedRecord,
+                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kRecordMode));
   bool written = file.valid();
   for (size_t done = 0; written && done < text.size();) {
     ssize_t n = write(file.get(), text.data() + done, text.size() - done);
@@ -380,7 +381,6 @@ bool StartCommit(int root, int stage, const CommitPlan& plan, std::string& failu
   failure = std::string("cannot mark the commit record: ") + std::strerror(errno);
   return false;
 }
-
 
 }  // namespace
 

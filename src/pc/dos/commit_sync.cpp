@@ -38,8 +38,9 @@ bool CommitSync::SyncEach() {
   for (const auto& [inStage, path] : files_) {
     HostFd dir = OpenDirectoryBeneath(inStage ? stage_ : root_, {path.begin(), path.end() - 1});
     HostFd file =
-        dir.valid() ? HostFd(openat(dir.get(), path.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC))
-                    : HostFd();
+        dir.valid()
+            ? HostFd(openat(dir.get(), path.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC))
+            : HostFd();
     if (!file.valid()) return false;
     // Every file's data on its way first, so that the fsyncs after it wait for the disk together.
     sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);

@@ -20,9 +20,7 @@ class CommitSync {
   CommitSync(int root, int stage) : root_(root), stage_(stage) {}
 
   void File(bool inStage, const HostPath& path) { files_.emplace_back(inStage, path); }
-  void Directory(bool inStage, const HostPath& path) {
-    directories_.emplace_back(inStage, path);
-  }
+  void Directory(bool inStage, const HostPath& path) { directories_.emplace_back(inStage, path); }
   // The directory that holds path.
   void DirectoryOf(bool inStage, const HostPath& path);
 

@@ -78,7 +78,8 @@ std::string OtherFileSystem(const Sector& s) {
   const bool jump = s[0] == kShortJump || s[0] == kNearJump;
   const bool noRoot = s[kRootEntriesAt] == 0 && s[kRootEntriesAt + 1] == 0;
   const bool noSmallFat = s[kSectorsPerFatAt] == 0 && s[kSectorsPerFatAt + 1] == 0;
-  if (jump && noRoot && noSmallFat && DoubleWord(s, kLargeSectorsPerFatAt) != 0) return "a FAT32 volume";
+  if (jump && noRoot && noSmallFat && DoubleWord(s, kLargeSectorsPerFatAt) != 0)
+    return "a FAT32 volume";
   return "";
 }
 
@@ -135,8 +136,7 @@ VolumeLookup PartitionVolume(int fd, uint64_t imageBytes, const Entry& e, int nu
   if (!ReadSector(fd, offset, boot)) return Problem(name + " cannot be read");
   const std::string other = OtherFileSystem(boot);
   if (!other.empty()) return Problem(name + " holds " + other + ", not FAT12 or FAT16");
-  if (!GeometryFromBootSector(boot))
-    return Problem(name + " holds no FAT12 or FAT16 volume");
+  if (!GeometryFromBootSector(boot)) return Problem(name + " holds no FAT12 or FAT16 volume");
   VolumeLookup lookup;
   lookup.found = true;
   lookup.window = VolumeWindow{offset, bytes};
@@ -149,7 +149,8 @@ VolumeLookup FindFatVolume(int fd, uint64_t imageBytes, int partition) {
   Sector first{};
   if (imageBytes < kMbrSectorBytes || !ReadSector(fd, 0, first))
     return Problem("is too small for a disk");
-  const bool signedMbr = first[kSignatureAt] == kSignature[0] && first[kSignatureAt + 1] == kSignature[1];
+  const bool signedMbr =
+      first[kSignatureAt] == kSignature[0] && first[kSignatureAt + 1] == kSignature[1];
   // A volume's own boot sector first: the table a formatter may add to it describes the volume.
   if (GeometryFromBootSector(first)) {
     if (partition != kFirstFatPartition)
@@ -162,7 +163,8 @@ VolumeLookup FindFatVolume(int fd, uint64_t imageBytes, int partition) {
   }
   const std::string other = OtherFileSystem(first);
   if (!other.empty()) return Problem("holds " + other + ", not FAT12 or FAT16");
-  if (!signedMbr) return Problem("is neither a FAT12/FAT16 volume nor a disk with a partition table");
+  if (!signedMbr)
+    return Problem("is neither a FAT12/FAT16 volume nor a disk with a partition table");
 
   Entry entries[kLastPrimaryPartition];
   bool any = false;
@@ -179,7 +181,8 @@ VolumeLookup FindFatVolume(int fd, uint64_t imageBytes, int partition) {
 
   if (partition != kFirstFatPartition) {
     if (partition < 1 || partition > kLastPrimaryPartition)
-      return Problem("has no partition " + std::to_string(partition) + " (primary partitions are 1 to 4)");
+      return Problem("has no partition " + std::to_string(partition) +
+                     " (primary partitions are 1 to 4)");
     const Entry& e = entries[partition - 1];
     const std::string name = "partition " + std::to_string(partition);
     if (e.empty()) return Problem("has no " + name);
@@ -199,8 +202,8 @@ VolumeLookup FindFatVolume(int fd, uint64_t imageBytes, int partition) {
       return lookup;
     }
     if (!IsOneOf(e.type, kExtendedTypes)) onlyExtended = false;
-    found += (found.empty() ? "" : ", ") + std::string("partition ") + std::to_string(i + 1) +
-             " " + TypeText(e.type);
+    found += (found.empty() ? "" : ", ") + std::string("partition ") + std::to_string(i + 1) + " " +
+             TypeText(e.type);
   }
   if (onlyExtended)
     return Problem("has only an extended partition; its logical drives are not read");

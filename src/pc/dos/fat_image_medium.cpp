@@ -38,8 +38,8 @@ const FatImageVolume::LoadResult& FatImageMedium::Current() const {
     loadedGeneration_ = journal_->generation();
     if (auto* volume = std::get_if<std::shared_ptr<const FatImageVolume>>(&loaded_);
         volume && !journal_->readOnlyFile())
-      writer_ = std::make_shared<FatImageWriter>(
-          std::const_pointer_cast<FatImageVolume>(*volume), drive_);
+      writer_ = std::make_shared<FatImageWriter>(std::const_pointer_cast<FatImageVolume>(*volume),
+                                                 drive_);
     return loaded_;
   }
   struct stat info;
@@ -66,7 +66,7 @@ std::shared_ptr<const FatImageVolume> FatImageMedium::Volume() const {
 }
 
 std::string FatImageMedium::label() const {
-  auto* volume = std::get_if<std::shared_ptr<const FatImageVolume>>(&Current());
+  const auto* volume = std::get_if<std::shared_ptr<const FatImageVolume>>(&Current());
   if (!volume || !(*volume)->root().label) return "";
   return (*volume)->root().label->text;
 }
@@ -256,7 +256,7 @@ DosResult<MediumSpace> FatImageMedium::Space() {
 }
 
 uint64_t FatImageMedium::BytesInUse() {
-  auto* volume = std::get_if<std::shared_ptr<const FatImageVolume>>(&Current());
+  const auto* volume = std::get_if<std::shared_ptr<const FatImageVolume>>(&Current());
   if (!volume) return 0;
   const FatGeometry& g = (*volume)->geometry();
   return uint64_t(g.clusterCount - (*volume)->fat().freeClusters()) * g.clusterBytes();

@@ -121,5 +121,4 @@ ClusterChain FatTable::Follow(uint32_t start, std::optional<uint32_t> wanted) co
   return chain;
 }
 
-
 }  // namespace pc

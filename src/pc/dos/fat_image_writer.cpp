@@ -54,7 +54,8 @@ void PutName(uint8_t* at, const std::string& dosName) {
 // The checksum of an 8.3 name field that the long-name entries of that name carry.
 uint8_t LongNameChecksum(const uint8_t* name) {
   uint8_t sum = 0;
-  for (size_t i = 0; i < kFcbNameLength; ++i) sum = uint8_t(((sum & 1) << 7) + (sum >> 1) + name[i]);
+  for (size_t i = 0; i < kFcbNameLength; ++i)
+    sum = uint8_t(((sum & 1) << 7) + (sum >> 1) + name[i]);
   return sum;
 }
 
@@ -144,7 +145,8 @@ std::vector<uint8_t> FatImageWriter::DirectoryBytes(DirectoryCluster directory,
   std::vector<uint8_t> bytes;
   if (directory == kRootDirectory) {
     bytes.resize(size_t(g.rootBytes()));
-    if (!volume_->ReadVolume(g.rootOffset(), bytes)) throw UnreadableImage(drive_, DiskArea::Directory);
+    if (!volume_->ReadVolume(g.rootOffset(), bytes))
+      throw UnreadableImage(drive_, DiskArea::Directory);
     return bytes;
   }
   bytes.resize(clusters.size() * g.clusterBytes());
@@ -308,7 +310,8 @@ std::shared_ptr<ImageFileState> FatImageWriter::OpenFile(DirectoryCluster direct
       for (uint32_t c = 0; c < run.count; ++c) state->clusters.push_back(run.first + c);
   }
   // Entries that went since leave expired states behind; they go as the table is used.
-  for (auto it = open_.begin(); it != open_.end();) it = it->second.expired() ? open_.erase(it) : std::next(it);
+  for (auto it = open_.begin(); it != open_.end();)
+    it = it->second.expired() ? open_.erase(it) : std::next(it);
   open_[key] = state;
   return state;
 }
@@ -409,7 +412,8 @@ DosStatus FatImageWriter::ResizeFile(ImageFileState& file, uint64_t size) {
   FatTable& fat = volume_->mutableFat();
   if (size <= file.size) {
     if (keep < file.clusters.size()) {
-      FreeChain(std::vector<uint32_t>(file.clusters.begin() + ptrdiff_t(keep), file.clusters.end()));
+      FreeChain(
+          std::vector<uint32_t>(file.clusters.begin() + ptrdiff_t(keep), file.clusters.end()));
       file.clusters.resize(size_t(keep));
       if (keep == 0)
         file.firstCluster = 0;
@@ -543,8 +547,7 @@ DosStatus FatImageWriter::MakeDirectory(DirectoryCluster parent, const std::stri
   return {};
 }
 
-DosStatus FatImageWriter::RemoveDirectory(DirectoryCluster parent,
-                                          const FatDirectoryEntry& entry) {
+DosStatus FatImageWriter::RemoveDirectory(DirectoryCluster parent, const FatDirectoryEntry& entry) {
   RequireWritable(DiskArea::Directory);
   std::optional<std::vector<uint32_t>> clusters = Chain(entry.firstCluster);
   if (!clusters) Unwritable(DiskArea::Directory);
@@ -567,7 +570,8 @@ DosStatus FatImageWriter::SetAttributes(DirectoryCluster directory, const FatDir
   const std::vector<uint32_t> clusters = DirectoryClusters(directory);
   const uint64_t at = SlotOffset(directory, clusters, entry.slot);
   uint8_t old[1];
-  if (!volume_->ReadVolume(at + kAttributeAt, old)) throw UnreadableImage(drive_, DiskArea::Directory);
+  if (!volume_->ReadVolume(at + kAttributeAt, old))
+    throw UnreadableImage(drive_, DiskArea::Directory);
   const uint8_t changed[1] = {uint8_t((old[0] & ~kAttrSettable) | (attributes & kAttrSettable))};
   Stage(at + kAttributeAt, changed, DiskArea::Directory);
   FatDirectory* dir = directory == kRootDirectory ? &volume_->mutableRoot()

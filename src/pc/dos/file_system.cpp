@@ -112,7 +112,7 @@ std::vector<DriveCommit> DosFileSystem::CommitChanges() {
   std::vector<const HostRoot*> done;
   for (const auto& d : drives_) {
     for (int i = 0; d && i < d->mediaCount(); ++i) {
-      auto* host = dynamic_cast<const HostDirectoryMedium*>(&d->mediumAt(i));
+      const auto* host = dynamic_cast<const HostDirectoryMedium*>(&d->mediumAt(i));
       if (!host || host->writeProtected()) continue;
       const std::shared_ptr<HostRoot>& root = host->hostRoot();
       if (std::find(done.begin(), done.end(), root.get()) != done.end()) continue;
@@ -123,7 +123,7 @@ std::vector<DriveCommit> DosFileSystem::CommitChanges() {
   std::vector<const ImageJournal*> images;
   for (const auto& d : drives_) {
     for (int i = 0; d && i < d->mediaCount(); ++i) {
-      auto* image = dynamic_cast<const FatImageMedium*>(&d->mediumAt(i));
+      const auto* image = dynamic_cast<const FatImageMedium*>(&d->mediumAt(i));
       if (!image || !image->writable()) continue;
       const std::shared_ptr<ImageJournal>& journal = image->journal();
       if (std::find(images.begin(), images.end(), journal.get()) != images.end()) continue;
@@ -139,10 +139,10 @@ void DosFileSystem::DropChanges() {
   handles_.Reset();
   for (const auto& d : drives_)
     for (int i = 0; d && i < d->mediaCount(); ++i)
-      if (auto* host = dynamic_cast<const HostDirectoryMedium*>(&d->mediumAt(i));
+      if (const auto* host = dynamic_cast<const HostDirectoryMedium*>(&d->mediumAt(i));
           host && !host->writeProtected())
         host->hostRoot()->Drop();
-      else if (auto* image = dynamic_cast<const FatImageMedium*>(&d->mediumAt(i));
+      else if (const auto* image = dynamic_cast<const FatImageMedium*>(&d->mediumAt(i));
                image && image->writable())
         image->journal()->Drop();
 }
@@ -174,7 +174,7 @@ std::optional<MediumInfo> DosFileSystem::DescribeMedium(char letter, int index) 
   if (!d || index < 0 || index >= d->mediaCount()) return std::nullopt;
   const Medium& m = d->mediumAt(index);
   MediumInfo info{m.label(), m.description(), ""};
-  if (auto* image = dynamic_cast<const FatImageMedium*>(&m)) {
+  if (const auto* image = dynamic_cast<const FatImageMedium*>(&m)) {
     if (image->writable()) info.note = "writable";
     if (image->readOnlyFile()) info.note = "read-only file";
   }

@@ -59,8 +59,8 @@ DosResult<SearchResult> DosFileSystem::SearchFrom(Medium& medium, SearchCursor c
     return SearchAdmits(attributes, cursor.attributes);
   };
   // A pattern without wildcards names one entry at most: a search for it is a lookup.
-  const bool exact = std::find(cursor.pattern.begin(), cursor.pattern.end(), '?') ==
-                     cursor.pattern.end();
+  const bool exact =
+      std::find(cursor.pattern.begin(), cursor.pattern.end(), '?') == cursor.pattern.end();
   DosResult<std::optional<ScannedEntry>> scanned =
       exact && index == firstOnMedium
           ? medium.FindName(directory, FromFcbName(cursor.pattern), admitted)

@@ -9,8 +9,9 @@
 
 namespace pc {
 
-HostDirectoryMedium::HostDirectoryMedium(const std::filesystem::path& root, std::string label,
-                                         bool writeProtected, uint8_t drive)
+HostDirectoryMedium::HostDirectoryMedium(const std::filesystem::path& root,
+                                         const std::string& label, bool writeProtected,
+                                         uint8_t drive)
     : root_(HostRoot::Hold(root, !writeProtected)),
       label_(label.substr(0, kVolumeLabelLength)),
       description_(root.string()),
@@ -46,12 +47,12 @@ DosResult<std::optional<ScannedEntry>> HostDirectoryMedium::Scan(const DosPath& 
                                                                  size_t from,
                                                                  const NameFilter& wanted,
                                                                  const EntryFilter& accepted) {
-  return OnView(
-      [&](StagedView& view) { return view.Scan(directory, from, wanted, accepted); });
+  return OnView([&](StagedView& view) { return view.Scan(directory, from, wanted, accepted); });
 }
 
-DosResult<std::optional<ScannedEntry>> HostDirectoryMedium::FindName(
-    const DosPath& directory, const std::string& dosName, const EntryFilter& accepted) {
+DosResult<std::optional<ScannedEntry>> HostDirectoryMedium::FindName(const DosPath& directory,
+                                                                     const std::string& dosName,
+                                                                     const EntryFilter& accepted) {
   return OnView([&](StagedView& view) { return view.FindName(directory, dosName, accepted); });
 }
 

@@ -25,8 +25,8 @@ class HostDirectoryMedium : public Medium {
  public:
   // drive: the drive whose medium this is (0 = A:), named in its critical errors. Throws
   // DriveUnavailable for a writable directory another run holds.
-  HostDirectoryMedium(const std::filesystem::path& root, std::string label, bool writeProtected,
-                      uint8_t drive);
+  HostDirectoryMedium(const std::filesystem::path& root, const std::string& label,
+                      bool writeProtected, uint8_t drive);
 
   std::string label() const override { return label_; }
   std::string description() const override { return description_; }

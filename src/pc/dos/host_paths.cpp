@@ -147,10 +147,9 @@ DosError DosErrorOf(int error, DosError otherwise) {
     case ENXIO:
     case ETXTBSY:
     case EXDEV:
-      return DosError::AccessDenied;
+    // A full disk leaves no room for a new directory entry: DOS says access denied.
     case ENOSPC:
     case EDQUOT:
-      // A full disk leaves no room for a new directory entry: DOS says access denied.
       return DosError::AccessDenied;
     case EMFILE:
     case ENFILE:

@@ -142,8 +142,7 @@ void ImageJournal::Open(const std::filesystem::path& image) {
   path_ = file.string();
   journalName_ = file.filename().string() + kJournalSuffix;
   dirFd_ = open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd_ < 0)
-    throw DriveUnavailable(std::string("cannot be opened: ") + std::strerror(errno));
+  if (dirFd_ < 0) throw DriveUnavailable(std::string("cannot be opened: ") + std::strerror(errno));
   fd_ = openat(dirFd_, file.filename().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     fd_ = openat(dirFd_, file.filename().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
@@ -208,7 +207,8 @@ void ImageJournal::Recover() {
   std::optional<CommittedJournal> committed = ReadCommitted(journal);
   if (!committed) {
     close(journal);
-    if (readOnly_) throw DriveUnavailable("has the journal of an interrupted run, and is read-only");
+    if (readOnly_)
+      throw DriveUnavailable("has the journal of an interrupted run, and is read-only");
     if (unlinkat(dirFd_, journalName_.c_str(), 0) != 0 || fsync(dirFd_) != 0)
       throw DriveUnavailable("cannot remove the journal of an interrupted run: " +
                              std::string(std::strerror(errno)));
@@ -262,7 +262,7 @@ bool ImageJournal::Read(uint64_t offset, std::span<uint8_t> data) {
     // The image's own blocks up to the next staged one, in one read.
     uint64_t last = block;
     const uint64_t lastWanted = (offset + data.size() - 1) / kBlock;
-    while (last < lastWanted && !slotOf_.count(last + 1)) ++last;
+    while (last < lastWanted && !slotOf_.contains(last + 1)) ++last;
     const size_t n = size_t(std::min<uint64_t>((last + 1) * kBlock - at, data.size() - done));
     if (!ReadAll(fd_, at, data.data() + done, n)) return false;
     done += n;

@@ -94,7 +94,7 @@ class ImageJournal {
   uint64_t allowedEnd_ = 0;
   int journalFd_ = -1;
   std::unordered_map<uint64_t, uint64_t> slotOf_;  // image block -> journal slot
-  std::vector<uint64_t> blocks_;                    // journal slot -> image block
+  std::vector<uint64_t> blocks_;                   // journal slot -> image block
   bool broken_ = false;
   std::string failure_;
   uint64_t generation_ = 0;

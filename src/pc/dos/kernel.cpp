@@ -35,8 +35,14 @@ void DosKernel::Int21(Regs& regs) {
   }
 }
 
-bool DosKernel::InsertMedium(char letter, int index) { return files_->InsertMedium(letter, index); }
-int DosKernel::InsertedMedium(char letter) const { return files_->InsertedMedium(letter); }
-uint16_t DosKernel::pspSegment() const { return process_->pspSegment(); }
+bool DosKernel::InsertMedium(char letter, int index) {
+  return files_->InsertMedium(letter, index);
+}
+int DosKernel::InsertedMedium(char letter) const {
+  return files_->InsertedMedium(letter);
+}
+uint16_t DosKernel::pspSegment() const {
+  return process_->pspSegment();
+}
 
 }  // namespace pc

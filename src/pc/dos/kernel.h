@@ -25,12 +25,12 @@ struct DosFunctionEntry {
 };
 
 // The function tables, one per topic; each lives beside the handlers it lists.
-extern const std::vector<DosFunctionEntry> kProcessFunctions;     // version, exit, vectors, DTA
-extern const std::vector<DosFunctionEntry> kMemoryFunctions;      // memory control blocks
-extern const std::vector<DosFunctionEntry> kConsoleFunctions;     // console input, date and time
-extern const std::vector<DosFunctionEntry> kFileFunctions;        // handles, attributes, times
-extern const std::vector<DosFunctionEntry> kDirectoryFunctions;   // find, make/remove/change dir
-extern const std::vector<DosFunctionEntry> kDriveFunctions;       // select drive, free space, FCB
+extern const std::vector<DosFunctionEntry> kProcessFunctions;    // version, exit, vectors, DTA
+extern const std::vector<DosFunctionEntry> kMemoryFunctions;     // memory control blocks
+extern const std::vector<DosFunctionEntry> kConsoleFunctions;    // console input, date and time
+extern const std::vector<DosFunctionEntry> kFileFunctions;       // handles, attributes, times
+extern const std::vector<DosFunctionEntry> kDirectoryFunctions;  // find, make/remove/change dir
+extern const std::vector<DosFunctionEntry> kDriveFunctions;      // select drive, free space, FCB
 
 class DosKernel {
  public:

@@ -86,8 +86,8 @@ HostFd Stage::NewFile(std::string& name) {
     return HostFd();
   for (;;) {
     name = "f" + std::to_string(++files_);
-    HostFd file(
-        openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
+    HostFd file(openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       kNewFileMode));
     if (file.valid() || errno != EEXIST) return file;
   }
 }
@@ -263,8 +263,7 @@ ssize_t FileContent::WrittenOwn(uint64_t offset, ssize_t written) {
   return written;
 }
 
-ssize_t FileContent::Write(uint64_t offset, const uint8_t* data, size_t size,
-                           uint64_t& hostCalls) {
+ssize_t FileContent::Write(uint64_t offset, const uint8_t* data, size_t size, uint64_t& hostCalls) {
   aheadSize_ = 0;
   knownEnd_ = openedEnd_ = UINT64_MAX;
   opened_.reset();
@@ -332,8 +331,8 @@ DosStatus StagedFile::Own(bool data) {
   if (writeProtected_) return DosError::WriteProtected;
   if (content_->MakeOwn()) return {};
   if (IsDiskFailure(errno))
-    throw DiskFault{drive_, DiskFaultCode::GeneralFailure, data ? DiskArea::Data : DiskArea::Directory,
-                    true};
+    throw DiskFault{drive_, DiskFaultCode::GeneralFailure,
+                    data ? DiskArea::Data : DiskArea::Directory, true};
   return DosErrorOf(errno, DosError::WriteFault);
 }
 
@@ -377,7 +376,8 @@ DosStatus StagedFile::Resize(uint64_t size) {
   DosStatus owned = Own(true);
   if (!owned.ok()) return owned;
   if (content_->Resize(size)) return {};
-  if (IsDiskFailure(errno)) throw DiskFault{drive_, DiskFaultCode::GeneralFailure, DiskArea::Data, true};
+  if (IsDiskFailure(errno))
+    throw DiskFault{drive_, DiskFaultCode::GeneralFailure, DiskArea::Data, true};
   return DosErrorOf(errno, DosError::WriteFault);
 }
 

@@ -145,8 +145,7 @@ std::shared_ptr<FileContent> StagedView::OpenContent(const HostPath& file,
   // The host file may have been replaced since (by a commit, or by someone else).
   struct stat now;
   if (!content || content->Fd() < 0 || fstat(content->Fd(), &now) != 0 ||
-      now.st_dev != info.st_dev ||
-      now.st_ino != info.st_ino) {
+      now.st_dev != info.st_dev || now.st_ino != info.st_ino) {
     unnamed_.erase(open);
     return nullptr;
   }
@@ -233,8 +232,8 @@ std::optional<StagedView::Child> StagedView::StepInto(Cursor& dir, const std::st
   }
   std::optional<HostEntry> entry = root_.listings().Lookup(dir.fd, *listing, dosName);
   if (!entry) return std::nullopt;
-  Child child{dosName,          nullptr,          ChildPath(*dir.host, entry->hostName),
-              entry->hostName,  entry->directory, entry->info};
+  Child child{dosName,         nullptr,          ChildPath(*dir.host, entry->hostName),
+              entry->hostName, entry->directory, entry->info};
   if (materialize && dir.node) {
     auto node = std::make_unique<ViewNode>();
     node->directory = child.directory;
@@ -302,11 +301,11 @@ std::optional<struct stat> StagedView::InfoOf(const Cursor& dir, const Child& ch
 }
 
 DosResult<std::shared_ptr<FileContent>> StagedView::ContentOf(const Cursor& dir,
-                                                               const Child& child) {
+                                                              const Child& child) {
   if (child.node && child.node->content) return child.node->content;
   if (!child.host) return DosError::AccessDenied;
   std::shared_ptr<FileContent> content;
-  if (unnamed_.count(JoinHostPath(*child.host)))
+  if (unnamed_.contains(JoinHostPath(*child.host)))
     if (std::optional<struct stat> info = InfoOf(dir, child))
       content = OpenContent(*child.host, *info);
   if (!content) {
@@ -341,9 +340,8 @@ bool StagedView::OnStageDevice(const Cursor& dir) const {
   return dir.fd < 0 || dir.info.st_dev == root_.device();
 }
 
-DosResult<StagedView::Placement> StagedView::PlacementFor(Cursor& dir,
-                                                           const std::string& dosName,
-                                                           bool directory, bool hasOrigin) {
+DosResult<StagedView::Placement> StagedView::PlacementFor(Cursor& dir, const std::string& dosName,
+                                                          bool directory, bool hasOrigin) {
   if (!OnStageDevice(dir)) return DosError::AccessDenied;
   for (const auto& [hostName, doomedDirectory] : dir.node->doomed) {
     if (doomedDirectory != directory || DosUpper(hostName) != dosName) continue;
@@ -357,9 +355,9 @@ DosResult<StagedView::Placement> StagedView::PlacementFor(Cursor& dir,
     // is a DOS name, so whatever has it is in the listing.
     const HostListings::Listing* listing = ListingOf(dir);
     struct stat info;
-    const bool taken = listing ? HostListings::Names(*listing, dosName)
-                               : StatIn(dir.fd, dosName, info);
-    if (taken && !leaving_.count(JoinHostPath(ChildPath(*dir.host, dosName))))
+    const bool taken =
+        listing ? HostListings::Names(*listing, dosName) : StatIn(dir.fd, dosName, info);
+    if (taken && !leaving_.contains(JoinHostPath(ChildPath(*dir.host, dosName))))
       return DosError::AccessDenied;
   }
   return Placement{dosName, false};
@@ -369,8 +367,9 @@ void StagedView::Place(ViewNode& dir, const std::string& dosName, const Placemen
                        std::unique_ptr<ViewNode> node) {
   node->hostName = placement.hostName;
   if (placement.adopts) {
-    std::erase_if(dir.doomed,
-                  [&](const auto& doomed) { return !doomed.second && doomed.first == node->hostName; });
+    std::erase_if(dir.doomed, [&](const auto& doomed) {
+      return !doomed.second && doomed.first == node->hostName;
+    });
     node->origin = ChildPath(*dir.origin, node->hostName);
     leaving_.erase(JoinHostPath(*node->origin));
   }
@@ -411,7 +410,7 @@ size_t StagedView::Positions(Cursor& dir) {
   if (dir.listing) {
     const std::vector<HostListings::Named>& inOrder = dir.listing->inOrder;
     for (size_t i = 0; i < inOrder.size(); ++i)
-      if (!node.children.count(inOrder[i].dosName))
+      if (!node.children.contains(inOrder[i].dosName))
         merged.push_back({inOrder[i].hostName, {inOrder[i].dosName, nullptr, i}});
   }
   for (const auto& [dosName, child] : node.children)
@@ -440,11 +439,11 @@ std::optional<StagedView::Child> StagedView::EntryAt(Cursor& dir, size_t positio
   if (dir.node) {
     const ViewNode::Listed& listed = dir.node->listed.entries[position];
     if (ViewNode* node = listed.node)
-      return Child{listed.dosName, node, node->origin, node->hostName, node->directory, std::nullopt};
+      return Child{listed.dosName,  node,        node->origin, node->hostName,
+                   node->directory, std::nullopt};
     hostIndex = listed.hostIndex;
   }
-  std::optional<HostEntry> entry =
-      root_.listings().VisibleAt(dir.fd, *dir.listing, hostIndex);
+  std::optional<HostEntry> entry = root_.listings().VisibleAt(dir.fd, *dir.listing, hostIndex);
   if (!entry) return std::nullopt;
   return Child{entry->dosName,  nullptr,          ChildPath(*dir.host, entry->hostName),
                entry->hostName, entry->directory, entry->info};
@@ -620,7 +619,8 @@ DosStatus StagedView::RemoveDirectory(const DosPath& path) {
     if (!ListNames(inner->fd, names))
       return HostError(DosError::AccessDenied, DiskArea::Directory, false);
     for (const std::string& name : names)
-      if (!leaving_.count(JoinHostPath(ChildPath(*inner->host, name)))) return DosError::AccessDenied;
+      if (!leaving_.contains(JoinHostPath(ChildPath(*inner->host, name))))
+        return DosError::AccessDenied;
   }
   Drop(*dir->node, path.back());
   return {};

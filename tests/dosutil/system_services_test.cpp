@@ -15,7 +15,6 @@
 
 namespace {
 
-using dosutil_test::CriticalErrorCounter;
 using testsupport::TestMachine;
 
 uint16_t ParagraphsOf(pc::FarPtr block) {

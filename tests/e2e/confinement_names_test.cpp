@@ -96,7 +96,7 @@ TEST_P(HostileNames, ReachNothingOutsideTheDrives) {
   }
   const auto sentinelBefore = TreeState(sentinel);
   // The run's own screen file is the only new entry allowed beside the drives.
-  std::ofstream(run.ScreenFile("last-screen.txt"));
+  std::ofstream(run.ScreenFile("last-screen.txt")).close();
   const auto besideBefore = NamesIn(run.tmp.path());
 
   std::string keys;

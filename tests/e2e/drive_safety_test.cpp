@@ -168,7 +168,7 @@ TEST(LinksSwappedInDuringARun, NeverLeadItOutsideTheDrive) {
         target = sentinel / "CONFIG.SYS";
         break;
     }
-    std::ofstream(run.ScreenFile("last-screen.txt"));
+    std::ofstream(run.ScreenFile("last-screen.txt")).close();
     const std::set<std::string> besideBefore = NamesIn(run.tmp.path());
 
     CapturedRun result;

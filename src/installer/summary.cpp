@@ -4,6 +4,7 @@
 #include "dialogs/dialog_stack.h"
 #include "installer/install_data.h"
 #include "installer/installer_settings.h"
+#include "pc/interface/video_bios.h"
 
 namespace {
 
@@ -12,7 +13,6 @@ constexpr uint8_t kLeft = 7;
 constexpr uint8_t kWidth = 65;
 // Rows besides one per hardcopy device; the dialog is centred a row above the screen's middle.
 constexpr int16_t kFixedRows = 9;
-constexpr int16_t kScreenRowsCentred = 25;
 constexpr int16_t kRaise = 1;
 constexpr uint8_t kItemCapacity = 1;
 // Texts besides one per hardcopy device.
@@ -46,7 +46,7 @@ constexpr uint8_t kFirstHardcopyNameRow = 7;
 void ShowSummary() {
   const InstallData& data = GetInstallData();
   const int16_t height = int16_t(data.HardcopyCount + kFixedRows);
-  const int16_t top = int16_t((kScreenRowsCentred - height) / 2 - kRaise);
+  const int16_t top = int16_t((pc::kTextRows - height) / 2 - kRaise);
   int16_t d = kNoDialog;
   DialogCreate(&d, kTitle, kLeft, uint8_t(top), uint8_t(height), kWidth, kItemCapacity,
                kInstallerDialogColour, nullptr, uint16_t(data.HardcopyCount + kFixedTexts),

@@ -42,6 +42,35 @@ TEST(DosFiles, CreateWriteSeekReadClose) {
   EXPECT_FALSE(dos.Close(h).carry());
 }
 
+// A file the run made knows its own size; every way its size changes must reach the answer.
+TEST(DosFiles, AFileTheRunMadeReportsTheSizeEachWriteLeaves) {
+  TempDir c;
+  Dos dos(FixedDiskMachine(c));
+  const uint16_t h = dos.Create("MADE.DAT");
+  const auto size = [&] { return dos.Seek(h, 0, 2).ax; };
+  EXPECT_EQ(size(), 0);
+  dos.Write(h, "0123456789");
+  EXPECT_EQ(size(), 10);
+  dos.Seek(h, 2, 0);
+  dos.Write(h, "ab");  // over what is there: no growth
+  EXPECT_EQ(size(), 10);
+  dos.Seek(h, 20, 0);
+  dos.Write(h, "xyz");  // past the end
+  EXPECT_EQ(size(), 23);
+  dos.Seek(h, 5, 0);
+  dos.Write(h, "");  // a write of nothing cuts the file there
+  EXPECT_EQ(size(), 5);
+  const uint16_t other = dos.Open("MADE.DAT", 2);
+  dos.Seek(other, 0, 2);
+  dos.Write(other, "++");  // through another handle
+  EXPECT_EQ(size(), 7);
+  dos.Close(other);
+  dos.Close(h);
+  const uint16_t again = dos.Create("MADE.DAT");  // a create empties it
+  EXPECT_EQ(dos.Seek(again, 0, 2).ax, 0);
+  dos.Close(again);
+}
+
 TEST(DosFiles, SeekReportsLargePositionsInDxAx) {
   TempDir c;
   Dos dos(FixedDiskMachine(c));

@@ -283,8 +283,7 @@ ssize_t FileContent::Write(uint64_t offset, const uint8_t* data, size_t size, ui
     gatheredAt_ = offset;
   }
   gathered_.insert(gathered_.end(), data, data + size);
-  if (ownSize_) ownSize_ = std::max(*ownSize_, offset + size);
-  return ssize_t(size);
+  return WrittenOwn(offset, ssize_t(size));
 }
 
 bool FileContent::Flush() {

@@ -144,7 +144,7 @@ struct FileContent {
   ssize_t ReadHost(uint64_t offset, uint8_t* data, size_t size, uint64_t& hostCalls);
   ssize_t WriteHost(uint64_t offset, const uint8_t* data, size_t size, uint64_t& hostCalls);
   void Forget();
-  // A write of the run's own file went out: its size follows.
+  // A write went out, or was gathered (written < 0: it failed): a known size follows it.
   ssize_t WrittenOwn(uint64_t offset, ssize_t written);
 
   HostFd fd_;

@@ -176,6 +176,7 @@ StagedView::Cursor StagedView::RootCursor() {
   root.host = HostPath{};
   if (root_.fd() < 0) return root;
   root.fd = root_.fd();
+  // Which directory it is needs no host call; its times wait until a lookup needs them.
   root.info.st_dev = root_.device();
   root.info.st_ino = root_.inode();
   root.infoPending = true;
@@ -184,7 +185,7 @@ StagedView::Cursor StagedView::RootCursor() {
 
 const struct stat* StagedView::DirInfo(Cursor& dir) {
   if (dir.infoPending) {
-    // Once a call: a path through the run's own directories never needs it.
+    // Asked once a call, and never for a path through directories the run made.
     if (!rootInfo_) {
       struct stat info;
       if (fstat(root_.fd(), &info) != 0) return nullptr;

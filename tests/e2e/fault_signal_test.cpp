@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -146,7 +147,10 @@ TEST_P(SignalsAtAnyMoment, SaveNothingAndGiveTheTerminalBack) {
       ASSERT_TRUE(pane.WaitForText("\"Program Disk 2\"")) << pane.Capture();
       // Every file of the first diskette is staged.
       ASSERT_TRUE(fs::is_directory(stage));
-      ASSERT_GE(std::distance(fs::directory_iterator(stage), fs::directory_iterator()), 4);
+      ASSERT_GE(
+          std::count_if(fs::recursive_directory_iterator(stage), fs::recursive_directory_iterator(),
+                        [](const fs::directory_entry& e) { return e.is_regular_file(); }),
+          4);
       break;
   }
   ASSERT_EQ(pane.Format("#{alternate_on}"), "1");

@@ -309,10 +309,12 @@ inline bool SanitizerReported(const std::string& errors) {
 // Where a run keeps the changes it has not saved yet, below its drive's directory.
 constexpr const char* kStagingDirectory = ".instmenu-staging";
 
-// Whether a staged file below drive's directory has grown past size bytes: a copy is under way.
+// Whether a staged file below drive's directory (in the stage, or in a directory the run made
+// there) has grown past size bytes: a copy is under way.
 inline bool StagedFileLargerThan(const std::filesystem::path& drive, uintmax_t size) {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(drive / kStagingDirectory, error))
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(drive / kStagingDirectory, error))
     if (entry.is_regular_file(error) && entry.file_size(error) > size) return true;
   return false;
 }

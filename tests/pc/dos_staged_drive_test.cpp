@@ -315,6 +315,11 @@ TEST(StagedDrive, WhatAnInterruptedRunLeftIsFinishedOrDroppedBeforeTheDriveIsUse
        record,
        Recovery::Finished,
        {{"KEEP", "wkeep"}, {"NEW", "dir"}, {"NEW/FILE.TXT", "wstaged"}}},
+      {"a record that puts a directory made in the stage in place",
+       "commit.placing",
+       "instmenu commit 1\n2 placenew S:d1 R:MADE\nend 1\n",
+       Recovery::Finished,
+       {{"KEEP", "wkeep"}, {"MADE", "dir"}, {"MADE/IN", "dir"}, {"MADE/IN/DEEP.TXT", "wdeep"}}},
       {"a record of the first phase",
        "commit",
        "instmenu commit 1\n1 unlink R:KEEP\n2 place S:f1 R:KEEP.NEW\nend 2\n",
@@ -327,11 +332,74 @@ TEST(StagedDrive, WhatAnInterruptedRunLeftIsFinishedOrDroppedBeforeTheDriveIsUse
     std::ofstream(dir.path() / "KEEP") << "keep";
     fs::create_directory(dir.path() / kStage);
     std::ofstream(dir.path() / kStage / "f1") << "staged";
+    // A directory the run made, with what was made in it; dropped unless a record names it.
+    fs::create_directories(dir.path() / kStage / "d1" / "IN");
+    std::ofstream(dir.path() / kStage / "d1" / "IN" / "DEEP.TXT") << "deep";
     if (*c.recordName) std::ofstream(dir.path() / kStage / c.recordName) << c.record;
     std::shared_ptr<HostRoot> root = HostRoot::Hold(dir.path(), true);
     EXPECT_EQ(root->recovery(), c.recovery);
     EXPECT_EQ(HostTree(dir.path(), true), c.after);
   }
+}
+
+TEST(StagedDrive, FilesInADirectoryTheRunMadeKeepTheirOwnThroughDeletesAndMoves) {
+  TempDir c;
+  Dos dos(FixedDiskMachine(c));
+  ExpectDone(dos.Path(0x39, "NEW"), "mkdir");
+  // A file deleted while a handle still has it open, and a new one of its name.
+  uint16_t open = dos.Create("NEW\\A.TXT");
+  dos.Write(open, "first");
+  ExpectDone(dos.Path(0x41, "NEW\\A.TXT"), "delete");
+  uint16_t h = dos.Create("NEW\\A.TXT");
+  dos.Write(h, "second");
+  ExpectDone(dos.Close(h), "close");
+  EXPECT_EQ(dos.Read(dos.Open("NEW\\A.TXT", 0), 100), "second");
+  dos.Write(open, " and more");
+  ExpectDone(dos.Close(open), "close the deleted file");
+  // Out of the new directory, into one made inside it, and the directory renamed.
+  ExpectDone(dos.Rename("NEW\\A.TXT", "B.TXT"), "rename out");
+  h = dos.Create("NEW\\C.TXT");
+  dos.Write(h, "c");
+  ExpectDone(dos.Close(h), "close");
+  ExpectDone(dos.Path(0x39, "NEW\\SUB"), "mkdir inside");
+  ExpectDone(dos.Rename("NEW\\C.TXT", "NEW\\SUB\\C.TXT"), "rename inside");
+  ExpectDone(dos.Rename("NEW", "MOVED"), "rename the directory");
+  ExpectDone(dos.Path(0x39, "EMPTY"), "mkdir");
+  ExpectDone(dos.Path(0x3A, "EMPTY"), "rmdir");
+  const Tree expected{
+      {"B.TXT", "wsecond"}, {"MOVED", "dir"}, {"MOVED/SUB", "dir"}, {"MOVED/SUB/C.TXT", "wc"}};
+  EXPECT_EQ(DosTree(dos), expected);
+  EXPECT_EQ(HostTree(c.path()), Tree{});
+  const std::vector<DriveCommit> commits = dos.machine().dos().files().CommitChanges();
+  ASSERT_EQ(commits.size(), 1u);
+  EXPECT_TRUE(commits[0].result.ok) << commits[0].result.failure;
+  EXPECT_EQ(HostTree(c.path(), true), expected);
+}
+
+TEST(StagedDrive, ANewDirectorySomeoneElseMadeMeanwhileGetsTheRunsFilesMergedIn) {
+  TempDir c;
+  Dos dos(FixedDiskMachine(c));
+  ExpectDone(dos.Path(0x39, "NEW"), "mkdir");
+  ExpectDone(dos.Path(0x39, "NEW\\SUB"), "mkdir");
+  for (const char* name : {"NEW\\A.TXT", "NEW\\SUB\\B.TXT"}) {
+    uint16_t h = dos.Create(name);
+    dos.Write(h, "run");
+    ExpectDone(dos.Close(h), "close");
+  }
+  // Written past the drive (TempDir::Write would commit the run first).
+  fs::create_directories(c.path() / "NEW" / "SUB");
+  std::ofstream(c.path() / "NEW" / "A.TXT") << "theirs";
+  std::ofstream(c.path() / "NEW" / "OTHER") << "other";
+  std::ofstream(c.path() / "NEW" / "SUB" / "THEIRS") << "t";
+  const std::vector<DriveCommit> commits = dos.machine().dos().files().CommitChanges();
+  ASSERT_EQ(commits.size(), 1u);
+  EXPECT_TRUE(commits[0].result.ok) << commits[0].result.failure;
+  EXPECT_EQ(HostTree(c.path(), true), (Tree{{"NEW", "dir"},
+                                            {"NEW/A.TXT", "wrun"},
+                                            {"NEW/OTHER", "wother"},
+                                            {"NEW/SUB", "dir"},
+                                            {"NEW/SUB/B.TXT", "wrun"},
+                                            {"NEW/SUB/THEIRS", "wt"}}));
 }
 
 TEST(StagedDrive, ACommitThatCannotBeCarriedOutIsFinishedByTheNextStart) {

@@ -1,5 +1,6 @@
 #include "pc/dos/commit_record.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -26,6 +27,9 @@ constexpr const char* kRecordHeader = "instmenu commit 1";
 constexpr const char* kRecordEnd = "end";
 constexpr mode_t kRecordMode = 0600;
 constexpr mode_t kNewDirectoryMode = 0777;
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Deeper than any DOS path goes.
+constexpr int kDeepestMerge = 64;
 
 struct KindName {
   CommitOp::Kind kind;
@@ -39,6 +43,7 @@ constexpr KindName kKindNames[] = {
     {CommitOp::Kind::MakeDirectory, "mkdir", false},
     {CommitOp::Kind::PlaceFile, "place", true},
     {CommitOp::Kind::PlaceDirectory, "placedir", true},
+    {CommitOp::Kind::PlaceNewDirectory, "placenew", true},
 };
 
 const KindName& NameOf(CommitOp::Kind kind) {
@@ -127,14 +132,25 @@ class Planner {
       const CommitPath target{false, ChildPath(at, c.hostName)};
       const bool moved = c.origin && c.moved;
       if (c.directory) {
-        if (!c.origin)
+        if (c.staged) {
+          plan.stagedDirectories.push_back(c.staged->Path());
+          // One made inside another comes with it.
+          if (!c.staged->parent)
+            plan.second.push_back(
+                {CommitOp::Kind::PlaceNewDirectory, {true, c.staged->Path()}, target});
+        } else if (!c.origin) {
           plan.second.push_back({CommitOp::Kind::MakeDirectory, target, {}});
-        else if (moved)
+        } else if (moved) {
           plan.second.push_back(
               {CommitOp::Kind::PlaceDirectory, {true, {movedNames_.at(&c)}}, target});
+        }
         PlaceBelow(c, target.path, plan);
       } else if (c.content && c.content->own) {
-        plan.second.push_back({CommitOp::Kind::PlaceFile, {true, {c.content->stageName}}, target});
+        if (c.content->StagedAs(dir.staged.get(), c.hostName))
+          plan.stagedFiles.push_back(c.content->StagePath());
+        else
+          plan.second.push_back(
+              {CommitOp::Kind::PlaceFile, {true, c.content->StagePath()}, target});
       } else if (moved) {
         plan.second.push_back({CommitOp::Kind::PlaceFile, {true, {movedNames_.at(&c)}}, target});
       }
@@ -226,6 +242,38 @@ class Directories {
   std::map<std::string, HostFd> open_;
 };
 
+// Whether entry name of dir, of the kind its directory told, is a directory.
+bool IsDirectory(int dir, const std::string& name, unsigned char kind) {
+  struct stat info;
+  if (kind == DT_UNKNOWN) return StatIn(dir, name, info) && S_ISDIR(info.st_mode);
+  return kind == DT_DIR;
+}
+
+// Moves what directory name of fromDir holds into directory to of toDir, which someone else made
+// meanwhile: what has the same name there is replaced, a directory merged in turn. What was moved
+// is gone from where it was, so doing it again after a kill goes on where it stopped.
+bool MergeDirectory(int fromDir, const std::string& name, int toDir, const std::string& to,
+                    int depth) {
+  HostFd from(openat(fromDir, name.c_str(), kDirectoryFlags));
+  HostFd into(openat(toDir, to.c_str(), kDirectoryFlags));
+  std::vector<std::string> names;
+  std::vector<unsigned char> kinds;
+  if (!from.valid() || !into.valid() || depth == 0 || !ListNames(from.get(), names, &kinds))
+    return false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    struct stat there;
+    if (IsDirectory(from.get(), names[i], kinds[i]) && StatIn(into.get(), names[i], there) &&
+        S_ISDIR(there.st_mode)) {
+      if (!MergeDirectory(from.get(), names[i], into.get(), names[i], depth - 1)) return false;
+    } else if (renameat(from.get(), names[i].c_str(), into.get(), names[i].c_str()) != 0) {
+      return false;
+    }
+  }
+  if (fsync(into.get()) != 0) return false;
+  unlinkat(fromDir, name.c_str(), AT_REMOVEDIR);
+  return true;
+}
+
 // Carries out one operation; a failure is described in failure.
 bool Apply(Directories& directories, const CommitOp& op, std::string& failure) {
   auto fail = [&](const char* what, const CommitPath& path) {
@@ -259,7 +307,8 @@ bool Apply(Directories& directories, const CommitOp& op, std::string& failure) {
     }
     case CommitOp::Kind::Move:
     case CommitOp::Kind::PlaceFile:
-    case CommitOp::Kind::PlaceDirectory: {
+    case CommitOp::Kind::PlaceDirectory:
+    case CommitOp::Kind::PlaceNewDirectory: {
       const int to = directories.ParentOf(op.target);
       if (to < 0) return fail("open the directory of", op.target);
       const std::string& toName = op.target.path.back();
@@ -275,9 +324,9 @@ bool Apply(Directories& directories, const CommitOp& op, std::string& failure) {
         return fail("put in place", op.target);
       }
       if (!StatIn(from, fromName, info)) return errno == ENOENT || fail("look at", op.path);
-      if (renameat2(from, fromName.c_str(), to, toName.c_str(), RENAME_NOREPLACE) == 0) return true;
-      if (errno == EINVAL && !StatIn(to, toName, info) &&
-          renameat(from, fromName.c_str(), to, toName.c_str()) == 0)
+      if (RenameWithoutReplacing(from, fromName, to, toName)) return true;
+      if (op.kind == CommitOp::Kind::PlaceNewDirectory && errno == EEXIST &&
+          MergeDirectory(from, fromName, to, toName, kDeepestMerge))
         return true;
       return fail(op.kind == CommitOp::Kind::Move ? "move" : "put in place", op.path);
     }
@@ -300,6 +349,26 @@ bool IsStagedFileName(const std::string& name) {
          std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool IsStagedDirectoryName(const std::string& name) {
+  return name.size() > 1 && name[0] == 'd' &&
+         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes directory name of dir and everything in it, never through a link.
+void RemoveTree(int dir, const std::string& name, int depth) {
+  HostFd tree(openat(dir, name.c_str(), kDirectoryFlags));
+  std::vector<std::string> names;
+  std::vector<unsigned char> kinds;
+  if (!tree.valid() || depth == 0 || !ListNames(tree.get(), names, &kinds)) return;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (IsDirectory(tree.get(), names[i], kinds[i]))
+      RemoveTree(tree.get(), names[i], depth - 1);
+    else
+      unlinkat(tree.get(), names[i].c_str(), 0);
+  }
+  unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+}
+
 // What a phase's operations changed: the directories they took entries from and put them in.
 bool SyncPhase(int root, int stage, const std::vector<CommitOp>& ops, std::string& failure) {
   CommitSync changed(root, stage);
@@ -317,6 +386,8 @@ bool SyncStaged(int root, int stage, const CommitPlan& plan, std::string& failur
     if (op.kind == CommitOp::Kind::PlaceFile && op.path.inStage && op.path.path.size() == 1 &&
         IsStagedFileName(op.path.path.back()))
       staged.File(true, op.path.path);
+  for (const HostPath& file : plan.stagedFiles) staged.File(true, file);
+  for (const HostPath& dir : plan.stagedDirectories) staged.Directory(true, dir);
   staged.File(true, {kUnfinishedRecord});
   staged.Directory(true, {});
   staged.Directory(false, {});
@@ -439,10 +510,15 @@ bool DecodeCommitPlan(const std::string& text, CommitPlan& plan) {
 
 bool RemoveStage(int root, int stage) {
   std::vector<std::string> names;
-  ListNames(stage, names);
-  for (const std::string& name : names)
+  std::vector<unsigned char> kinds;
+  ListNames(stage, names, &kinds);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     if (IsStagedFileName(name) || name == kUnfinishedRecord || name == kReserveFileName)
       unlinkat(stage, name.c_str(), 0);
+    else if (IsStagedDirectoryName(name) && IsDirectory(stage, name, kinds[i]))
+      RemoveTree(stage, name, kDeepestMerge);
+  }
   // The record goes last: until then a start after a kill carries it out again, which finds
   // everything done.
   unlinkat(stage, kFirstPhaseRecord, 0);

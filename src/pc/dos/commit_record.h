@@ -2,8 +2,9 @@
 //
 // A commit is planned from the view as host operations in two phases. The first takes away what
 // goes (files deleted, entries renamed moved into the stage, directories removed); the second puts
-// everything in its new place (new directories made, staged files and moved entries renamed into
-// place, replacing a file of the same name in one step). Before any of it, the staged data is
+// everything in its new place (a directory the run made renamed into place with all that was made
+// in it, staged files and moved entries renamed into place, replacing a file of the same name in
+// one step). Before any of it, the staged data is
 // synced and the plan is written to the stage as the commit record and synced. Every operation
 // can be carried out again after it was done without harm, in its phase: a first-phase operation
 // never meets what the second phase put in place, since the record is renamed to mark the first
@@ -28,7 +29,17 @@ struct CommitPath {
 };
 
 struct CommitOp {
-  enum class Kind { Unlink, Move, RemoveDirectory, MakeDirectory, PlaceFile, PlaceDirectory };
+  enum class Kind {
+    Unlink,
+    Move,
+    RemoveDirectory,
+    MakeDirectory,
+    PlaceFile,
+    PlaceDirectory,
+    // A directory the run made, staged with what was made in it: put in place by one rename, or
+    // merged into a directory of its name that someone else made meanwhile.
+    PlaceNewDirectory
+  };
   Kind kind;
   CommitPath path;    // what the operation acts on, or moves
   CommitPath target;  // where Move and Place put it
@@ -37,6 +48,10 @@ struct CommitOp {
 struct CommitPlan {
   std::vector<CommitOp> first;
   std::vector<CommitOp> second;
+  // What the stage holds that the second phase puts in place and that is not named in it (files
+  // and directories inside the staged directories), to be synced before the record is written.
+  std::vector<HostPath> stagedFiles;
+  std::vector<HostPath> stagedDirectories;
   bool empty() const { return first.empty() && second.empty(); }
 };
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/openat2.h>
+#include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -103,6 +104,18 @@ HostFd OpenRegularFileIn(int dir, const std::string& name, bool write, struct st
 
 bool StatIn(int dir, const std::string& name, struct stat& info) {
   return fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool RenameWithoutReplacing(int fromDir, const std::string& from, int toDir,
+                            const std::string& to) {
+  if (renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  struct stat info;
+  if (StatIn(toDir, to, info)) {
+    errno = EEXIST;
+    return false;
+  }
+  return renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0;
 }
 
 bool ListNames(int dir, std::vector<std::string>& names, std::vector<unsigned char>* kinds) {

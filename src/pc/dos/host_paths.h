@@ -58,6 +58,10 @@ HostFd OpenRegularFileIn(int dir, const std::string& name, bool write,
 // lstat of name in dir.
 bool StatIn(int dir, const std::string& name, struct stat& info);
 
+// Renames from in fromDir to to in toDir unless something is named to there already (EEXIST).
+// Where the file system cannot refuse in the rename itself, it is looked at first.
+bool RenameWithoutReplacing(int fromDir, const std::string& from, int toDir, const std::string& to);
+
 // Every name in dir but "." and "..", in no order, and when kinds is given the kind of each as the
 // directory tells it (DT_REG, DT_DIR, DT_LNK, ..., DT_UNKNOWN); false with errno set when it
 // cannot be read.

@@ -1,6 +1,7 @@
 #include "pc/dos/staged_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr mode_t kStageMode = 0700;
 constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kNewDirectoryMode = 0777;
+constexpr int kNewFileFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 // How much a file read through is read ahead, and how much writes one after the other gather.
 constexpr size_t kWindow = size_t(1) << 20;
 // Gathering starts only with room for this much on the host file system.
@@ -77,33 +80,119 @@ void Stage::ReleaseReserve() {
   if (dir_.valid()) unlinkat(dir_.get(), kReserveFileName, 0);
 }
 
-HostFd Stage::NewFile(std::string& name) {
-  int dir = fd();
-  if (dir < 0) return HostFd();
+bool Stage::ReserveForFile() {
   // No room for the commit record is no room for the file either; a limit on the size of one file
   // (the process's) leaves the room alone.
-  if (!Reserve(kReserveBase + kReservePerFile * off_t(files_ + 1)) && errno != EFBIG)
-    return HostFd();
+  return Reserve(kReserveBase + kReservePerFile * off_t(files_ + 1)) || errno == EFBIG;
+}
+
+HostFd Stage::NewFile(std::string& name) {
+  int dir = fd();
+  if (dir < 0 || !ReserveForFile()) return HostFd();
   for (;;) {
     name = "f" + std::to_string(++files_);
-    HostFd file(openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       kNewFileMode));
+    HostFd file(openat(dir, name.c_str(), kNewFileFlags, kNewFileMode));
     if (file.valid() || errno != EEXIST) return file;
   }
 }
 
-void Stage::Unlink(const std::string& name) {
-  if (dir_.valid() && !name.empty() && !sealed_) unlinkat(dir_.get(), name.c_str(), 0);
+HostFd Stage::NewFileIn(const StagedDirectory& dir, const std::string& name) {
+  const int in = DirectoryFd(&dir);
+  if (in < 0 || !ReserveForFile()) return HostFd();
+  ++files_;
+  return HostFd(openat(in, name.c_str(), kNewFileFlags, kNewFileMode));
+}
+
+HostPath StagedDirectory::Path() const {
+  HostPath path;
+  for (const StagedDirectory* dir = this; dir; dir = dir->parent.get()) path.push_back(dir->name);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+int Stage::DirectoryFd(const StagedDirectory* dir) {
+  if (!dir) return fd();
+  if (openDir_.get() == dir) return openDirFd_.get();
+  const int stage = fd();
+  if (stage < 0) return -1;
+  HostFd opened = OpenDirectoryBeneath(stage, dir->Path());
+  if (!opened.valid()) return -1;
+  openDirFd_ = std::move(opened);
+  // Kept alive with its descriptor, so that no other directory takes its address.
+  openDir_ = dir->shared_from_this();
+  return openDirFd_.get();
+}
+
+std::shared_ptr<StagedDirectory> Stage::MakeDirectory(std::shared_ptr<StagedDirectory> parent,
+                                                      const std::string& name) {
+  const int in = DirectoryFd(parent.get());
+  if (in < 0) return nullptr;
+  auto dir = std::make_shared<StagedDirectory>();
+  dir->parent = std::move(parent);
+  for (;;) {
+    dir->name = dir->parent ? name : "d" + std::to_string(++directories_);
+    if (mkdirat(in, dir->name.c_str(), kNewDirectoryMode) == 0) return dir;
+    if (errno != EEXIST || dir->parent) return nullptr;
+  }
+}
+
+bool Stage::MoveDirectory(StagedDirectory& dir, std::shared_ptr<StagedDirectory> parent,
+                          const std::string& name) {
+  const int from = DirectoryFd(dir.parent.get());
+  if (from < 0) return false;
+  // Both directories open at once: the one-directory cache would close the first.
+  HostFd fromFd(fcntl(from, F_DUPFD_CLOEXEC, 0));
+  const int to = DirectoryFd(parent.get());
+  if (!fromFd.valid() || to < 0) return false;
+  for (;;) {
+    const std::string newName = parent ? name : "d" + std::to_string(++directories_);
+    if (RenameWithoutReplacing(fromFd.get(), dir.name, to, newName)) {
+      dir.parent = std::move(parent);
+      dir.name = newName;
+      return true;
+    }
+    if (errno != EEXIST || parent) return false;
+  }
+}
+
+bool Stage::RemoveDirectory(const StagedDirectory& dir) {
+  const int in = DirectoryFd(dir.parent.get());
+  if (in < 0) return false;
+  if (openDir_.get() == &dir) {
+    openDir_.reset();
+    openDirFd_ = HostFd();
+  }
+  return unlinkat(in, dir.name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool Stage::MoveFile(const StagedDirectory* dir, const std::string& name,
+                     const StagedDirectory* toDir, std::string& to) {
+  const int from = DirectoryFd(dir);
+  if (from < 0) return false;
+  HostFd fromFd(fcntl(from, F_DUPFD_CLOEXEC, 0));
+  const int into = DirectoryFd(toDir);
+  if (!fromFd.valid() || into < 0) return false;
+  for (;;) {
+    if (!toDir) to = "f" + std::to_string(++files_);
+    if (RenameWithoutReplacing(fromFd.get(), name, into, to)) return true;
+    if (errno != EEXIST || toDir) return false;
+  }
+}
+
+void Stage::Unlink(const StagedDirectory* dir, const std::string& name) {
+  if (!dir_.valid() || name.empty() || sealed_) return;
+  const int in = DirectoryFd(dir);
+  if (in >= 0) unlinkat(in, name.c_str(), 0);
 }
 
 FileContent::~FileContent() {
-  if (own && !attached && stage) stage->Unlink(stageName);
+  if (own && !attached && stage) stage->Unlink(stageDir.get(), stageName);
 }
 
 int FileContent::Fd() {
   if (fd_.valid()) return fd_.get();
   if (own) {
-    const int dir = stage->fd();
+    const int dir = stage->DirectoryFd(stageDir.get());
     if (dir < 0) return -1;
     fd_ = HostFd(openat(dir, stageName.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
   } else if (reopen) {
@@ -148,7 +237,7 @@ bool FileContent::MakeOwn() {
     return 0;
   }();
   if (saved != 0) {
-    stage->Unlink(name);
+    stage->Unlink(nullptr, name);
     errno = saved;
     return false;
   }
@@ -174,6 +263,32 @@ bool FileContent::Empty() {
   stageName = std::move(name);
   ownSize_ = 0;
   return true;
+}
+
+bool FileContent::CreateIn(std::shared_ptr<StagedDirectory> dir, const std::string& name) {
+  Forget();
+  HostFd empty = stage->NewFileIn(*dir, name);
+  if (!empty.valid()) return false;
+  fd_ = std::move(empty);
+  own = true;
+  stageName = name;
+  stageDir = std::move(dir);
+  ownSize_ = 0;
+  return true;
+}
+
+bool FileContent::MoveStaged(std::shared_ptr<StagedDirectory> dir, const std::string& name) {
+  std::string to = name;
+  if (!stage->MoveFile(stageDir.get(), stageName, dir.get(), to)) return false;
+  stageName = to;
+  stageDir = std::move(dir);
+  return true;
+}
+
+HostPath FileContent::StagePath() const {
+  HostPath path = stageDir ? stageDir->Path() : HostPath{};
+  path.push_back(stageName);
+  return path;
 }
 
 ssize_t FileContent::ReadHost(uint64_t offset, uint8_t* data, size_t size, uint64_t& hostCalls) {

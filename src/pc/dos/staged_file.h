@@ -23,6 +23,17 @@ constexpr const char* kStageName = ".instmenu-staging";
 // The stage's file that keeps room for the commit record.
 constexpr const char* kReserveFileName = "reserve";
 
+// A directory the run made, made in the stage as DOS makes it: the files created in it are
+// created in it under their host names and the directories made in it inside it, so that the
+// commit puts the whole tree in place with one rename. It moves in the stage as it moves in DOS.
+struct StagedDirectory : std::enable_shared_from_this<StagedDirectory> {
+  // None: directly in the stage, under a name of the stage's own.
+  std::shared_ptr<StagedDirectory> parent;
+  std::string name;
+  // Its place below the stage.
+  HostPath Path() const;
+};
+
 class Stage {
  public:
   explicit Stage(int root) : root_(root) {}
@@ -33,9 +44,25 @@ class Stage {
   bool made() const { return dir_.valid(); }
   // A new empty file in the stage, open for reading and writing, and its name.
   HostFd NewFile(std::string& name);
+  // A new empty file name in the staged directory dir, open for reading and writing.
+  HostFd NewFileIn(const StagedDirectory& dir, const std::string& name);
+  // A new directory name in parent, or directly in the stage when there is none; nullptr with
+  // errno set when it cannot be made.
+  std::shared_ptr<StagedDirectory> MakeDirectory(std::shared_ptr<StagedDirectory> parent,
+                                                 const std::string& name);
+  // Moves dir into parent as name, or directly into the stage when there is none.
+  bool MoveDirectory(StagedDirectory& dir, std::shared_ptr<StagedDirectory> parent,
+                     const std::string& name);
+  bool RemoveDirectory(const StagedDirectory& dir);
+  // Moves the file name of dir (the stage itself when none) to to in toDir, or when toDir is none
+  // to a new name of the stage's own, which to is set to: false with errno set.
+  bool MoveFile(const StagedDirectory* dir, const std::string& name, const StagedDirectory* toDir,
+                std::string& to);
+  // The staged directory dir open, the stage itself when none; -1 with errno set.
+  int DirectoryFd(const StagedDirectory* dir);
   // A name for an entry the commit moves through the stage.
   std::string NewMoveName() { return "m" + std::to_string(++moves_); }
-  void Unlink(const std::string& name);
+  void Unlink(const StagedDirectory* dir, const std::string& name);
   // Gives back the room kept for the commit record, just before it is written.
   void ReleaseReserve();
   // A commit record names the stage's files now: none of them goes until the stage does.
@@ -43,6 +70,8 @@ class Stage {
   // The stage was emptied and removed: the next change makes it again.
   void Removed() {
     ReleaseReserve();
+    openDir_.reset();
+    openDirFd_ = HostFd();
     dir_ = HostFd();
     sealed_ = false;
   }
@@ -50,6 +79,7 @@ class Stage {
 
  private:
   bool Reserve(off_t size);
+  bool ReserveForFile();
 
   int root_;
   HostFd dir_;
@@ -59,6 +89,10 @@ class Stage {
   dev_t device_ = 0;
   uint64_t files_ = 0;
   uint64_t moves_ = 0;
+  uint64_t directories_ = 0;
+  // The staged directory last opened, kept open: files are mostly made one after another in one.
+  std::shared_ptr<const StagedDirectory> openDir_;
+  HostFd openDirFd_;
 };
 
 // The content of one DOS file: a host file of the drive as the run found it, read only, until the
@@ -85,10 +119,23 @@ struct FileContent {
   bool MakeOwn();
   // Empties the content, as a create over an existing file does.
   bool Empty();
+  // Makes the content a new empty file name in the staged directory dir: errno set when that
+  // fails.
+  bool CreateIn(std::shared_ptr<StagedDirectory> dir, const std::string& name);
+  // Whether the content is the file name of the staged directory dir.
+  bool StagedAs(const StagedDirectory* dir, const std::string& name) const {
+    return own && stageDir.get() == dir && dir && stageName == name;
+  }
+  // Moves the content's file to name in the staged directory dir, or to a name of the stage's
+  // own when there is none: errno set when that fails.
+  bool MoveStaged(std::shared_ptr<StagedDirectory> dir, const std::string& name = {});
+  // The content's file below the stage, when own.
+  HostPath StagePath() const;
   // After a commit the stage's file is the drive's own: a further change copies it again.
   void Committed() {
     own = false;
     stageName.clear();
+    stageDir.reset();
     ownSize_.reset();
   }
   // The size of a file of the run's own, which only the run writes, without asking the host;
@@ -131,7 +178,9 @@ struct FileContent {
   }
 
   bool own = false;
-  std::string stageName;  // when own
+  // When own: the file's name in the staged directory stageDir, or directly in the stage.
+  std::string stageName;
+  std::shared_ptr<StagedDirectory> stageDir;
   // Whether the view holds the content under a name. A stage file nothing names any more goes
   // with its last handle.
   bool attached = false;

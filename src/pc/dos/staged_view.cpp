@@ -382,6 +382,11 @@ void StagedView::Drop(ViewNode& dir, const std::string& dosName) {
   auto kept = dir.children.find(dosName);
   std::unique_ptr<ViewNode> node = std::move(kept->second);
   ++dir.version;
+  // A file deleted while a handle holds it open leaves its name in the staged directory free
+  // for a new one; else it goes with the node.
+  if (node->content && node->content.use_count() > 1 &&
+      node->content->StagedAs(dir.staged.get(), node->hostName))
+    node->content->MoveStaged(nullptr);
   if (!node->origin) return;
   const HostPath& origin = *node->origin;
   if (node->directory)
@@ -392,6 +397,17 @@ void StagedView::Drop(ViewNode& dir, const std::string& dosName) {
   else
     dir.doomed.emplace_back(node->hostName, node->directory);
   leaving_.insert(JoinHostPath(origin));
+}
+
+DosStatus StagedView::FollowInStage(const ViewNode& from, ViewNode& node, const ViewNode& to,
+                                    const std::string& hostName) {
+  bool moved = true;
+  if (node.staged)
+    moved = root_.stage()->MoveDirectory(*node.staged, to.staged, hostName);
+  else if (node.content && node.content->StagedAs(from.staged.get(), node.hostName))
+    moved = node.content->MoveStaged(to.staged, hostName);
+  if (moved) return {};
+  return HostError(DosError::AccessDenied, DiskArea::Directory, true);
 }
 
 size_t StagedView::Positions(Cursor& dir) {
@@ -543,7 +559,10 @@ DosResult<std::shared_ptr<FileContent>> StagedView::Create(const DosPath& path) 
   DosResult<Placement> placement = PlacementFor(*dir, name, false, false);
   if (!placement.ok()) return placement.error();
   std::shared_ptr<FileContent> content = NewContent(HostFd());
-  if (!content->Empty()) return HostError(DosError::AccessDenied, DiskArea::Directory, true);
+  // In a directory the run made, the file is made where the commit will find it in place.
+  const std::shared_ptr<StagedDirectory>& staged = dir->node->staged;
+  if (!(staged ? content->CreateIn(staged, placement->hostName) : content->Empty()))
+    return HostError(DosError::AccessDenied, DiskArea::Directory, true);
   auto node = std::make_unique<ViewNode>();
   node->content = content;
   content->attached = true;
@@ -578,6 +597,9 @@ DosStatus StagedView::Rename(const DosPath& from, const DosPath& to) {
   DosResult<Placement> placement =
       PlacementFor(*target, to.back(), child->directory, child->node->origin.has_value());
   if (!placement.ok()) return placement.error();
+  DosStatus followed =
+      FollowInStage(*source->node, *child->node, *target->node, placement->hostName);
+  if (!followed.ok()) return followed;
   ViewNode& parent = *source->node;
   auto kept = parent.children.find(from.back());
   std::unique_ptr<ViewNode> node = std::move(kept->second);
@@ -599,6 +621,8 @@ DosStatus StagedView::MakeDirectory(const DosPath& path) {
   auto node = std::make_unique<ViewNode>();
   node->directory = true;
   node->made = time(nullptr);
+  node->staged = root_.stage()->MakeDirectory(dir->node->staged, placement->hostName);
+  if (!node->staged) return HostError(DosError::AccessDenied, DiskArea::Directory, true);
   Place(*dir->node, path.back(), *placement, std::move(node));
   return {};
 }
@@ -623,6 +647,8 @@ DosStatus StagedView::RemoveDirectory(const DosPath& path) {
       if (!leaving_.contains(JoinHostPath(ChildPath(*inner->host, name))))
         return DosError::AccessDenied;
   }
+  if (child->node->staged && !root_.stage()->RemoveDirectory(*child->node->staged))
+    return HostError(DosError::AccessDenied, DiskArea::Directory, true);
   Drop(*dir->node, path.back());
   return {};
 }

@@ -2,8 +2,9 @@
 // the run's own changes over them. Nothing the program does is written in place: a file it
 // creates or changes gets its content in the stage, and deletes, renames and new directories
 // are kept here, as a tree of nodes for the entries the run touched, until the commit carries
-// them out (commit_record.h). The host itself is only read during a run, so what anyone else
-// changes there is seen wherever the run has not changed that entry.
+// them out (commit_record.h). A directory the run makes is made in the stage too, with the files
+// created in it, so that the commit moves it into place whole. The host itself is only read during
+// a run, so what anyone else changes there is seen wherever the run has not changed that entry.
 //
 // Host entries are named by their place in the tree as the run found it (a HostPath), which stays
 // valid for the whole run since the run moves nothing on the host.
@@ -59,8 +60,9 @@ struct ViewNode {
   bool moved = false;
   // A file's content once it was opened through the node.
   std::shared_ptr<FileContent> content;
-  // When a directory the run made was made.
+  // When a directory the run made was made, and where it is made in the stage.
   time_t made = 0;
+  std::shared_ptr<StagedDirectory> staged;
 
   // A directory's entries the run touched, by DOS name; an empty pointer hides the host's entry of
   // that name. A directory the run made has only these.
@@ -156,6 +158,10 @@ class StagedView {
   void Place(ViewNode& dir, const std::string& dosName, const Placement& placement,
              std::unique_ptr<ViewNode> node);
   void Drop(ViewNode& dir, const std::string& dosName);
+  // What the stage holds of node (a directory the run made, or a file made in one) moves from
+  // directory from to hostName in directory to, as the node does.
+  DosStatus FollowInStage(const ViewNode& from, ViewNode& node, const ViewNode& to,
+                          const std::string& hostName);
 
   // A directory's listing, as positions that stay while it does not change.
   size_t Positions(Cursor& dir);

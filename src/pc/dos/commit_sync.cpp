@@ -12,8 +12,8 @@ namespace pc {
 namespace {
 
 // Past this many files and directories one sync of the file system costs less than an fsync
-// of each.
-constexpr size_t kFewEnough = 24;
+// of each: every fsync waits for the disk's cache to be flushed, one at a time.
+constexpr size_t kFewEnough = 8;
 
 }  // namespace
 

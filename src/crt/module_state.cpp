@@ -5,8 +5,7 @@
 namespace crt {
 
 uint64_t CurrentBootGeneration() {
-  const pc::Machine* machine = pc::Machine::Current();
-  return machine ? machine->bootGeneration() : 0;
+  return pc::Machine::CurrentBootGeneration();
 }
 
 }  // namespace crt

@@ -14,21 +14,26 @@ namespace pc {
 
 namespace {
 std::atomic<uint64_t> boots{0};
-// The innermost live binding; each links to the one made before it.
-CurrentMachineScope* innermost = nullptr;
 }  // namespace
+
+void CurrentMachineScope::Bound() {
+  currentGeneration_ = innermost_ ? innermost_->machine_->bootGeneration() : 0;
+}
 
 template <class Pick>
 void CurrentMachineScope::Unlink(Pick drop) {
-  for (CurrentMachineScope** link = &innermost; *link;)
+  for (CurrentMachineScope** link = &innermost_; *link;)
     if (drop(**link))
       *link = (*link)->outer_;
     else
       link = &(*link)->outer_;
+  Bound();
 }
 
-CurrentMachineScope::CurrentMachineScope(Machine& machine) : machine_(&machine), outer_(innermost) {
-  innermost = this;
+CurrentMachineScope::CurrentMachineScope(Machine& machine)
+    : machine_(&machine), outer_(innermost_) {
+  innermost_ = this;
+  Bound();
 }
 
 CurrentMachineScope::~CurrentMachineScope() {
@@ -52,10 +57,6 @@ Machine::Machine(const MachineConfig& config)
 Machine::~Machine() {
   CurrentMachineScope::Unlink(
       [this](const CurrentMachineScope& scope) { return scope.machine_ == this; });
-}
-
-Machine* Machine::Current() {
-  return innermost ? innermost->machine_ : nullptr;
 }
 
 void Machine::InstallBios() {

@@ -76,6 +76,12 @@ class CurrentMachineScope {
   template <class Pick>
   static void Unlink(Pick drop);
 
+  // The innermost live binding; each links to the one made before it.
+  static inline CurrentMachineScope* innermost_ = nullptr;
+  // Its machine's boot generation, kept with it: asked for at nearly every run-time call.
+  static inline uint64_t currentGeneration_ = 0;
+  static void Bound();
+
   Machine* machine_;
   CurrentMachineScope* outer_;
 };
@@ -90,9 +96,13 @@ class Machine {
   // The machine the program runs on: the one the innermost live CurrentMachineScope binds. A
   // machine binds itself as it boots, so without other scopes it is the one booted last and still
   // alive.
-  static Machine* Current();
+  static Machine* Current() {
+    return CurrentMachineScope::innermost_ ? CurrentMachineScope::innermost_->machine_ : nullptr;
+  }
   // Distinct for every machine ever booted in this process.
   uint64_t bootGeneration() const { return generation_; }
+  // The current machine's, 0 when there is none.
+  static uint64_t CurrentBootGeneration() { return CurrentMachineScope::currentGeneration_; }
 
   const MachineConfig& config() const { return config_; }
   Memory& memory() { return memory_; }

@@ -19,10 +19,20 @@ char UpperChar(char c) {
 
 // Names stay within printable ASCII: a host name is a byte string in the host's encoding, and a
 // byte above 7Fh would reach the host as something other than what the program wrote.
-bool IsNameChar(char c) {
-  auto u = static_cast<unsigned char>(c);
+constexpr bool IsNameByte(unsigned char u) {
   if (u <= ' ' || u >= static_cast<unsigned char>(kDeleteCharacter)) return false;
-  return c != '.' && kForbiddenCharacters.find(c) == std::string_view::npos;
+  return u != '.' && kForbiddenCharacters.find(char(u)) == std::string_view::npos;
+}
+
+// Every name of every lookup is checked character by character: a table answers at once.
+constexpr std::array<bool, 256> kNameBytes = [] {
+  std::array<bool, 256> table{};
+  for (size_t u = 0; u < table.size(); ++u) table[u] = IsNameByte(static_cast<unsigned char>(u));
+  return table;
+}();
+
+bool IsNameChar(char c) {
+  return kNameBytes[static_cast<unsigned char>(c)];
 }
 
 bool IsFieldValid(std::string_view field, size_t maxLength, bool wildcards) {

@@ -250,6 +250,14 @@ int FFlush(File* stream) {
 }
 
 int FGetc(File* stream) {
+  // Most characters are already buffered and need no translation: they are taken at once.
+  if (stream->direction == Direction::Reading && stream->start < stream->end) {
+    const uint8_t c = stream->buffer[stream->start];
+    if (!stream->text || (c != kCr && c != kCtrlZ)) {
+      ++stream->start;
+      return c;
+    }
+  }
   return StartReading(stream) ? GetChar(stream) : kEOF;
 }
 

@@ -60,17 +60,16 @@ std::string RootPath(const FileEntry& entry) {
 }
 
 // Whether the whole file can be read, to the size its directory entry gives: a file that is
-// present on a damaged diskette is as useless to an installation as a missing one.
-bool ReadsToItsEnd(const char* path) {
+// present on a damaged diskette is as useless to an installation as a missing one. piece holds
+// kCopyPieceBytes.
+bool ReadsToItsEnd(const char* path, char* piece) {
   bool whole = false;
   const int handle = crt::Open(path, crt::kO_RDONLY | crt::kO_BINARY);
   if (handle >= 0) {
     const int32_t size = FileLength(handle);
-    // Only read into, so never cleared first.
-    const std::unique_ptr<char[]> piece(new char[kCopyPieceBytes]);
     int64_t total = 0;
     int got = 0;
-    while ((got = crt::Read(handle, piece.get(), kCopyPieceBytes)) > 0) total += got;
+    while ((got = crt::Read(handle, piece, kCopyPieceBytes)) > 0) total += got;
     crt::Close(handle);
     whole = got == 0 && size >= 0 && total == size;
   }
@@ -83,11 +82,11 @@ bool ReadsToItsEnd(const char* path) {
 
 // One listed file: present, and readable to its end.
 void CheckListedFile(const FileEntry& entry, const DisketteInfo& diskette, const char* missing,
-                     const char* unreadable) {
+                     const char* unreadable, char* piece) {
   const std::string path = RootPath(entry);
   if (!FileFound(path.c_str()))
     LogError(missing, path, diskette.Name);
-  else if (!ReadsToItsEnd(path.c_str()))
+  else if (!ReadsToItsEnd(path.c_str(), piece))
     LogError(unreadable, path, diskette.Name);
 }
 
@@ -146,10 +145,12 @@ void CheckDiskettes() {
 
 void CheckListedFiles(int16_t diskette) {
   const DisketteInfo& info = Diskette(diskette);
+  // One piece for all the files: only read into, so never cleared first.
+  const std::unique_ptr<char[]> piece(new char[kCopyPieceBytes]);
   for (const FileEntry& entry : info.RequiredFiles)
-    CheckListedFile(entry, info, kMissingRequiredFormat, kUnreadableRequiredFormat);
+    CheckListedFile(entry, info, kMissingRequiredFormat, kUnreadableRequiredFormat, piece.get());
   for (const FileEntry& entry : info.OptionalFiles)
-    CheckListedFile(entry, info, kMissingOptionalFormat, kUnreadableOptionalFormat);
+    CheckListedFile(entry, info, kMissingOptionalFormat, kUnreadableOptionalFormat, piece.get());
 }
 
 void CheckUnlistedFiles(int16_t diskette) {

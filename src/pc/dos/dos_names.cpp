@@ -19,10 +19,20 @@ char UpperChar(char c) {
 
 // Names stay within printable ASCII: a host name is a byte string in the host's encoding, and a
 // byte above 7Fh would reach the host as something other than what the program wrote.
-bool IsNameChar(char c) {
-  auto u = static_cast<unsigned char>(c);
+constexpr bool IsNameByte(unsigned char u) {
   if (u <= ' ' || u >= static_cast<unsigned char>(kDeleteCharacter)) return false;
-  return c != '.' && kForbiddenCharacters.find(c) == std::string_view::npos;
+  return u != '.' && kForbiddenCharacters.find(char(u)) == std::string_view::npos;
+}
+
+// Every name of every lookup is checked character by character: a table answers at once.
+constexpr std::array<bool, 256> kNameBytes = [] {
+  std::array<bool, 256> table{};
+  for (size_t u = 0; u < table.size(); ++u) table[u] = IsNameByte(static_cast<unsigned char>(u));
+  return table;
+}();
+
+bool IsNameChar(char c) {
+  return kNameBytes[static_cast<unsigned char>(c)];
 }
 
 bool IsFieldValid(std::string_view field, size_t maxLength, bool wildcards) {
@@ -49,6 +59,12 @@ bool IsValid(std::string_view name, bool wildcards) {
 
 std::string_view BaseOf(std::string_view name) {
   return name.substr(0, name.find('.'));
+}
+
+// Whether text is word in any letter case; word is upper case.
+bool SameUpper(std::string_view text, std::string_view word) {
+  return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(),
+                                                  [](char t, char w) { return UpperChar(t) == w; });
 }
 
 void FillField(std::string_view text, char* field, size_t length) {
@@ -78,13 +94,13 @@ bool IsValidDosPattern(std::string_view pattern) {
 }
 
 bool IsDeviceName(std::string_view name) {
-  std::string base = DosUpper(BaseOf(name));
-  return std::find(std::begin(kDeviceNames), std::end(kDeviceNames), base) !=
-         std::end(kDeviceNames);
+  const std::string_view base = BaseOf(name);
+  return std::any_of(std::begin(kDeviceNames), std::end(kDeviceNames),
+                     [base](std::string_view device) { return SameUpper(base, device); });
 }
 
 bool IsNullDeviceName(std::string_view name) {
-  return DosUpper(BaseOf(name)) == kNullDevice;
+  return SameUpper(BaseOf(name), kNullDevice);
 }
 
 std::optional<std::string> DosNameOfHostName(std::string_view hostName) {
@@ -112,11 +128,16 @@ FcbName ToFcbName(std::string_view name) {
 std::string FromFcbName(const FcbName& fcb) {
   auto trimmed = [](const char* begin, const char* end) {
     while (end > begin && end[-1] == ' ') --end;
-    return std::string(begin, end);
+    return std::string_view(begin, size_t(end - begin));
   };
-  std::string base = trimmed(fcb.data(), fcb.data() + kDosBaseLength);
-  std::string ext = trimmed(fcb.data() + kDosBaseLength, fcb.data() + kFcbNameLength);
-  return ext.empty() ? base : base + "." + ext;
+  const std::string_view base = trimmed(fcb.data(), fcb.data() + kDosBaseLength);
+  const std::string_view ext = trimmed(fcb.data() + kDosBaseLength, fcb.data() + kFcbNameLength);
+  std::string name(base);
+  if (!ext.empty()) {
+    name += '.';
+    name += ext;
+  }
+  return name;
 }
 
 bool FcbMatch(const FcbName& pattern, const FcbName& name) {

@@ -55,7 +55,7 @@ DosResult<uint16_t> DosFileSystem::Open(std::string_view text, uint8_t mode) {
     open->access = access;
     open->drive = t->drive->number();
     open->medium = &m;
-    open->path = t->path;
+    open->path = std::move(t->path);
     open->file = std::move(*file);
     return handles_.Add(std::move(open));
   });

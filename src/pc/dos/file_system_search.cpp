@@ -50,23 +50,33 @@ DosResult<SearchResult> DosFileSystem::SearchFrom(Medium& medium, SearchCursor c
     firstOnMedium = kDotCount;
   }
 
-  DosPath path = directory;
-  path.emplace_back();
-  uint8_t attributes = 0;
-  const EntryFilter admitted = [&](const MediumEntry& entry) {
-    path.back() = entry.name;
-    attributes = AttributesOf(&medium, path, entry);
-    return SearchAdmits(attributes, cursor.attributes);
+  // What the filter works on, behind one pointer, so that the filter needs no allocation.
+  struct Admission {
+    const DosFileSystem& files;
+    const Medium& medium;
+    DosPath path;
+    uint8_t searched;
+    uint8_t attributes = 0;
+  } admission{*this, medium, directory, cursor.attributes};
+  admission.path.emplace_back();
+  const EntryFilter admitted = [a = &admission](const MediumEntry& entry) {
+    a->path.back() = entry.name;
+    a->attributes = a->files.AttributesOf(&a->medium, a->path, entry);
+    return SearchAdmits(a->attributes, a->searched);
   };
-  // A pattern without wildcards names one entry at most: a search for it is a lookup.
-  const bool exact =
-      std::find(cursor.pattern.begin(), cursor.pattern.end(), '?') == cursor.pattern.end();
+  // A pattern without wildcards names one entry at most: a search for it is a lookup. One of
+  // wildcards alone ("*.*") takes every name.
+  const auto wildcards = std::count(cursor.pattern.begin(), cursor.pattern.end(), '?');
+  const bool exact = wildcards == 0;
+  const bool everyName = wildcards == std::ssize(cursor.pattern);
   DosResult<std::optional<ScannedEntry>> scanned =
       exact && index == firstOnMedium
           ? medium.FindName(directory, FromFcbName(cursor.pattern), admitted)
           : medium.Scan(
                 directory, index - firstOnMedium,
-                [&](const std::string& name) { return FcbMatch(cursor.pattern, ToFcbName(name)); },
+                [&](const std::string& name) {
+                  return everyName || FcbMatch(cursor.pattern, ToFcbName(name));
+                },
                 admitted);
   if (!scanned.ok()) return scanned.error();
   if (!*scanned) return DosError::NoMoreFiles;
@@ -74,7 +84,7 @@ DosResult<SearchResult> DosFileSystem::SearchFrom(Medium& medium, SearchCursor c
   FoundEntry found;
   found.fcbName = ToFcbName(entry.name);
   found.name = entry.name;
-  found.attributes = attributes;
+  found.attributes = admission.attributes;
   found.stamp = entry.stamp;
   found.size = entry.size;
   Advance(cursor, (*scanned)->position + firstOnMedium);

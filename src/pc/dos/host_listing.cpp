@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <numeric>
 
 #include "pc/dos/dos_names.h"
 #include "pc/dos/host_paths.h"
@@ -22,11 +23,14 @@ bool CandidateNames(int dir, std::vector<HostListings::Named>& named) {
   std::vector<std::string> names;
   std::vector<unsigned char> kinds;
   if (!ListNames(dir, names, &kinds)) return false;
-  for (size_t i = 0; i < names.size(); ++i)
+  // The order is found on indexes, so that the sort moves no names.
+  std::vector<size_t> order(names.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return names[a] < names[b]; });
+  named.reserve(names.size());
+  for (size_t i : order)
     if (std::optional<std::string> dosName = DosNameOfHostName(names[i]))
-      named.push_back({std::move(names[i]), std::move(*dosName), kinds[i]});
-  std::sort(named.begin(), named.end(),
-            [](const auto& a, const auto& b) { return a.hostName < b.hostName; });
+      named.push_back({std::move(names[i]), std::move(*dosName), kinds[i], true});
   return true;
 }
 
@@ -42,8 +46,12 @@ const HostListings::Listing* HostListings::Of(int dir, const struct stat& info) 
   // listing look older than it is, never newer, so it is read again next time.
   Listing listing{info.st_mtim, info.st_ctim, ++listingsRead_, {}, {}};
   if (!CandidateNames(dir, listing.inOrder)) return nullptr;
-  for (size_t i = 0; i < listing.inOrder.size(); ++i)
-    listing.byDosName[listing.inOrder[i].dosName].push_back(i);
+  listing.byDosName.reserve(listing.inOrder.size());
+  for (size_t i = 0; i < listing.inOrder.size(); ++i) {
+    std::vector<size_t>& same = listing.byDosName[listing.inOrder[i].dosName];
+    listing.inOrder[i].firstOfItsName = same.empty();
+    same.push_back(i);
+  }
   return &listings_.insert_or_assign(key, std::move(listing)).first->second;
 }
 
@@ -81,6 +89,8 @@ std::optional<HostEntry> HostListings::Lookup(int dir, const Listing& listing,
 }
 
 std::optional<HostEntry> HostListings::VisibleAt(int dir, const Listing& listing, size_t index) {
+  const Named& named = listing.inOrder[index];
+  if (named.firstOfItsName) return Visible(dir, named);
   for (size_t earlier : listing.byDosName.at(listing.inOrder[index].dosName)) {
     std::optional<HostEntry> entry = Visible(dir, listing.inOrder[earlier]);
     if (earlier == index) return entry;

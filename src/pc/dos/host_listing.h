@@ -37,6 +37,9 @@ class HostListings {
     std::string hostName;
     std::string dosName;
     unsigned char kind;  // d_type: DT_REG, DT_DIR, ..., DT_UNKNOWN
+    // No host name before it in byte order has its DOS name: whether it is that name's entry
+    // needs no look at the others.
+    bool firstOfItsName = true;
   };
   struct Listing {
     timespec modified;

@@ -1,7 +1,5 @@
 #include "pc/dos/path_resolver.h"
 
-#include <vector>
-
 namespace pc {
 
 namespace {
@@ -16,8 +14,19 @@ bool IsSeparator(char c) {
 struct SplitPath {
   uint8_t drive = 0;
   DosPath base;  // where relative names start: the root or the drive's current directory
-  std::vector<std::string_view> names;
+  // The names, separated by `\` or `/`, none of them empty; empty for the root itself.
+  std::string_view names;
 };
+
+// Takes the next name off names; true when it was the last.
+bool TakeName(std::string_view& names, std::string_view& name) {
+  size_t end = 0;
+  while (end < names.size() && !IsSeparator(names[end])) ++end;
+  name = names.substr(0, end);
+  const bool last = end == names.size();
+  names.remove_prefix(last ? end : end + 1);
+  return last;
+}
 
 DosResult<SplitPath> Split(std::string_view text, const PathContext& context) {
   SplitPath split;
@@ -37,15 +46,11 @@ DosResult<SplitPath> Split(std::string_view text, const PathContext& context) {
   } else {
     split.base = *current;
   }
-  for (;;) {
-    size_t end = 0;
-    while (end < text.size() && !IsSeparator(text[end])) ++end;
-    // An empty name: two separators in a row, or one at the end.
-    if (end == 0) return DosError::PathNotFound;
-    split.names.push_back(text.substr(0, end));
-    if (end == text.size()) break;
-    text.remove_prefix(end + 1);
-  }
+  // An empty name: two separators in a row, or one at either end.
+  if (IsSeparator(text.front()) || IsSeparator(text.back())) return DosError::PathNotFound;
+  for (size_t i = 1; i < text.size(); ++i)
+    if (IsSeparator(text[i]) && IsSeparator(text[i - 1])) return DosError::PathNotFound;
+  split.names = text;
   return split;
 }
 
@@ -56,15 +61,16 @@ std::string CanonicalName(std::string_view name) {
   return DosUpper(name);
 }
 
-// Applies one directory name to path: "." stays, ".." goes up.
-DosStatus Step(DosPath& path, std::string_view name) {
+// Applies one directory name to path: "." stays, ".." goes up. checked: the name is known to be
+// valid.
+DosStatus Step(DosPath& path, std::string_view name, bool checked = false) {
   if (name == ".") return {};
   if (name == "..") {
     if (path.empty()) return DosError::PathNotFound;
     path.pop_back();
     return {};
   }
-  if (!IsValidDosName(name)) return DosError::PathNotFound;
+  if (!checked && !IsValidDosName(name)) return DosError::PathNotFound;
   path.push_back(CanonicalName(name));
   return {};
 }
@@ -74,13 +80,15 @@ DosStatus Step(DosPath& path, std::string_view name) {
 DosResult<ParsedPath> ParseDosPath(std::string_view text, PathUse use, const PathContext& context) {
   DosResult<SplitPath> split = Split(text, context);
   if (!split.ok()) return split.error();
-  ParsedPath parsed{split->drive, split->base};
-  const auto& names = split->names;
-  for (size_t i = 0; i < names.size(); ++i) {
-    bool last = i + 1 == names.size();
-    if (last && names[i] != "." && names[i] != ".." && !IsValidDosName(names[i]))
+  ParsedPath parsed{split->drive, std::move(split->base)};
+  std::string_view names = split->names;
+  while (!names.empty()) {
+    std::string_view name;
+    const bool last = TakeName(names, name);
+    const bool dots = name == "." || name == "..";
+    if (last && !dots && !IsValidDosName(name))
       return use == PathUse::ExistingFile ? DosError::FileNotFound : DosError::PathNotFound;
-    DosStatus step = Step(parsed.path, names[i]);
+    DosStatus step = Step(parsed.path, name, last);
     if (!step.ok()) return step.error();
   }
   return parsed;
@@ -89,14 +97,14 @@ DosResult<ParsedPath> ParseDosPath(std::string_view text, PathUse use, const Pat
 DosResult<ParsedPattern> ParseDosPattern(std::string_view text, const PathContext& context) {
   DosResult<SplitPath> split = Split(text, context);
   if (!split.ok()) return split.error();
-  const auto& names = split->names;
+  std::string_view names = split->names;
   if (names.empty()) return DosError::PathNotFound;
-  ParsedPattern parsed{split->drive, split->base, ""};
-  for (size_t i = 0; i + 1 < names.size(); ++i) {
-    DosStatus step = Step(parsed.directory, names[i]);
+  ParsedPattern parsed{split->drive, std::move(split->base), ""};
+  std::string_view pattern;
+  while (!TakeName(names, pattern)) {
+    DosStatus step = Step(parsed.directory, pattern);
     if (!step.ok()) return step.error();
   }
-  std::string_view pattern = names.back();
   if (pattern != "." && pattern != ".." && !IsValidDosPattern(pattern))
     return DosError::FileNotFound;
   parsed.pattern = DosUpper(pattern);

@@ -1,5 +1,7 @@
 #include "pc/dos/dos_datetime.h"
 
+#include <optional>
+
 namespace pc {
 
 namespace {
@@ -21,13 +23,23 @@ constexpr DosDateTime kLastStamp{PackDate(kLastYear, 12, 31), PackTime(23, 59, 5
 }  // namespace
 
 DosDateTime ToDosDateTime(time_t when) {
+  // Every entry of a listing is converted, and the files of a diskette mostly share a few times.
+  thread_local time_t lastWhen = 0;
+  thread_local std::optional<DosDateTime> last;
+  if (last && when == lastWhen) return *last;
   tm local{};
-  if (!localtime_r(&when, &local)) return kFirstStamp;
-  int year = local.tm_year + kTmYearBase;
-  if (year < kEpochYear) return kFirstStamp;
-  if (year > kLastYear) return kLastStamp;
-  return DosDateTime{PackDate(year, local.tm_mon + 1, local.tm_mday),
-                     PackTime(local.tm_hour, local.tm_min, local.tm_sec)};
+  DosDateTime stamp = kFirstStamp;
+  if (localtime_r(&when, &local)) {
+    const int year = local.tm_year + kTmYearBase;
+    if (year > kLastYear)
+      stamp = kLastStamp;
+    else if (year >= kEpochYear)
+      stamp = DosDateTime{PackDate(year, local.tm_mon + 1, local.tm_mday),
+                          PackTime(local.tm_hour, local.tm_min, local.tm_sec)};
+  }
+  lastWhen = when;
+  last = stamp;
+  return stamp;
 }
 
 time_t FromDosDateTime(DosDateTime stamp) {

@@ -423,23 +423,36 @@ size_t StagedView::Positions(Cursor& dir) {
     return node.listed.entries.size();
   // The host's entries the run has not touched, and the run's own, in byte order of the host
   // names they have or will have: the order the next run finds them in.
-  std::vector<std::pair<std::string, ViewNode::Listed>> merged;
+  // Sorted as indexes: a listing may hold thousands of names.
+  std::vector<const std::string*> hostNames;
+  std::vector<ViewNode::Listed> merged;
   if (dir.listing) {
     const std::vector<HostListings::Named>& inOrder = dir.listing->inOrder;
+    hostNames.reserve(inOrder.size() + node.children.size());
+    merged.reserve(inOrder.size() + node.children.size());
     for (size_t i = 0; i < inOrder.size(); ++i)
-      if (!node.children.contains(inOrder[i].dosName))
-        merged.push_back({inOrder[i].hostName, {inOrder[i].dosName, nullptr, i}});
+      if (!node.children.contains(inOrder[i].dosName)) {
+        hostNames.push_back(&inOrder[i].hostName);
+        merged.push_back({inOrder[i].dosName, nullptr, i});
+      }
   }
   for (const auto& [dosName, child] : node.children)
-    if (child) merged.push_back({child->hostName, {dosName, child.get(), 0}});
-  std::stable_sort(merged.begin(), merged.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (child) {
+      hostNames.push_back(&child->hostName);
+      merged.push_back({dosName, child.get(), 0});
+    }
+  std::vector<size_t> order(merged.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return *hostNames[a] < *hostNames[b]; });
   std::vector<ViewNode::Listed>& entries = node.listed.entries;
   entries.clear();
+  entries.reserve(merged.size());
   node.listed.byName.clear();
-  for (auto& [hostName, listed] : merged) {
-    node.listed.byName[listed.dosName].push_back(entries.size());
-    entries.push_back(std::move(listed));
+  node.listed.byName.reserve(merged.size());
+  for (size_t i : order) {
+    node.listed.byName[merged[i].dosName].push_back(entries.size());
+    entries.push_back(std::move(merged[i]));
   }
   node.listed.version = node.version;
   node.listed.serial = serial;

@@ -342,6 +342,13 @@ TEST(StagedDrive, WhatAnInterruptedRunLeftIsFinishedOrDroppedBeforeTheDriveIsUse
   }
 }
 
+// The run's changes to its one writable drive, committed as the end of a run commits them.
+void ExpectCommitted(Dos& dos) {
+  const std::vector<DriveCommit> commits = dos.machine().dos().files().CommitChanges();
+  ASSERT_EQ(commits.size(), 1u);
+  EXPECT_TRUE(commits[0].result.ok) << commits[0].result.failure;
+}
+
 TEST(StagedDrive, FilesInADirectoryTheRunMadeKeepTheirOwnThroughDeletesAndMoves) {
   TempDir c;
   Dos dos(FixedDiskMachine(c));
@@ -370,9 +377,7 @@ TEST(StagedDrive, FilesInADirectoryTheRunMadeKeepTheirOwnThroughDeletesAndMoves)
       {"B.TXT", "wsecond"}, {"MOVED", "dir"}, {"MOVED/SUB", "dir"}, {"MOVED/SUB/C.TXT", "wc"}};
   EXPECT_EQ(DosTree(dos), expected);
   EXPECT_EQ(HostTree(c.path()), Tree{});
-  const std::vector<DriveCommit> commits = dos.machine().dos().files().CommitChanges();
-  ASSERT_EQ(commits.size(), 1u);
-  EXPECT_TRUE(commits[0].result.ok) << commits[0].result.failure;
+  ExpectCommitted(dos);
   EXPECT_EQ(HostTree(c.path(), true), expected);
 }
 
@@ -391,9 +396,7 @@ TEST(StagedDrive, ANewDirectorySomeoneElseMadeMeanwhileGetsTheRunsFilesMergedIn)
   std::ofstream(c.path() / "NEW" / "A.TXT") << "theirs";
   std::ofstream(c.path() / "NEW" / "OTHER") << "other";
   std::ofstream(c.path() / "NEW" / "SUB" / "THEIRS") << "t";
-  const std::vector<DriveCommit> commits = dos.machine().dos().files().CommitChanges();
-  ASSERT_EQ(commits.size(), 1u);
-  EXPECT_TRUE(commits[0].result.ok) << commits[0].result.failure;
+  ExpectCommitted(dos);
   EXPECT_EQ(HostTree(c.path(), true), (Tree{{"NEW", "dir"},
                                             {"NEW/A.TXT", "wrun"},
                                             {"NEW/OTHER", "wother"},

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -86,16 +88,59 @@ struct Outcome {
   std::vector<std::string> failures;
 };
 
+// An installation whose commit is one rename: one diskette, and a new directory on an empty C:
+// is all it makes.
+class NewDirectoryInstall {
+ public:
+  NewDirectoryInstall() {
+    fs::create_directories(Disk());
+    fs::create_directories(C());
+    std::string listed;
+    for (int i = 1; i <= 5; ++i) {
+      const std::string name = "FILE" + std::to_string(i) + ".DAT";
+      std::ofstream(Disk() / name, std::ios::binary)
+          << std::string(size_t(3000 * i), char('a' + i));
+      listed += "  " + name + "\r\n";
+    }
+    fs::copy_file(fs::path(SAMPLE_DIR) / "disk1" / "INSTMENU.EXE", Disk() / "INSTMENU.EXE");
+    std::ofstream(Disk() / "install.dat", std::ios::binary)
+        << "Vorlan Installation Data File V2.00\r\nProgram Name=NEWDIR\r\n"
+           "ini file=newdir.ini\r\ndefault source=a\r\ndefault destination=c\r\n"
+           "default destination type=hard disk\r\ndefault directory=\\newdir\r\n"
+           "diskette name=New Directory Disk\r\nvolume label=NEWDIR1\r\nrequired files=\r\n{\r\n"
+        << listed << "}\r\n";
+  }
+
+  fs::path Disk() const { return tmp.path() / "disk"; }
+  fs::path C() const { return tmp.path() / "c"; }
+  std::vector<std::string> Command(const std::string& keys) const {
+    return {INSTMENU_PATH, "-A", "NEWDIR1=" + Disk().string(), "-C", C().string(), "--headless",
+            "--keys",      keys};
+  }
+  // Every answer as offered, then the way out.
+  static std::string Script() {
+    return "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}{Enter}{disk A 1}{Enter}";
+  }
+
+  testsupport::TempDir tmp;
+};
+
+// The sample's first installation, for the same checks.
+struct SampleFirstInstall : SampleInstall {
+  static std::string Script() { return FirstInstallScript(); }
+};
+
+template <class Run>
 void CheckKill(const KillPoint& point, const std::map<std::string, std::string>& before,
                const std::map<std::string, std::string>& installed, Outcome& outcome) {
   auto fail = [&](const std::string& what) { outcome.failures.push_back(what); };
-  SampleInstall run;
+  Run run;
   if (TreeContent(run.C()) != before) fail("the fresh C: differs from the reference's");
 
   const CapturedRun killed = RunCapturing(
       Traced({"-o", "/dev/null", "-e", "trace=" + point.call, "-e",
               "inject=" + point.call + ":signal=KILL:when=" + std::to_string(point.occurrence)},
-             run.Command(FirstInstallScript())));
+             run.Command(Run::Script())));
   outcome.killed = killed.status == kKilled;
   // A point past the run's last such call lets it end as the unbroken run did.
   if (killed.status != kKilled && killed.status != 0)
@@ -111,7 +156,8 @@ void CheckKill(const KillPoint& point, const std::map<std::string, std::string>&
         !(will != installed.end() && will->second == state))
       fail("torn or stray file after the kill: " + name);
   }
-  if (!fs::is_regular_file(run.C() / "CONFIG.SYS")) fail("no CONFIG.SYS after the kill");
+  if (before.contains("CONFIG.SYS") && !fs::is_regular_file(run.C() / "CONFIG.SYS"))
+    fail("no CONFIG.SYS after the kill");
 
   // The next start recovers before the program runs; it needs a key at once and saves nothing.
   const CapturedRun next = RunCapturing(run.Command(""));
@@ -138,25 +184,26 @@ void CheckKill(const KillPoint& point, const std::map<std::string, std::string>&
   outcome.recoveredToBefore = isBefore && !isInstalled;
   if (!outcome.recoveredToBefore) return;
   // Nothing of the broken run stands in the way of doing it again.
-  const CapturedRun again = RunCapturing(run.Command(FirstInstallScript()));
+  const CapturedRun again = RunCapturing(run.Command(Run::Script()));
   if (again.status != 0)
     fail("the installation run again ended with status " + std::to_string(again.status));
   if (TreeContent(run.C()) != installed) fail("the installation run again left another tree");
 }
 
-TEST(KillAtEveryHostChange, LeavesNoTornNameAndTheNextStartRecoversOneWholeState) {
-  if (!StraceAvailable()) GTEST_SKIP() << "strace is not installed";
-
+// Kills an installation run at each of the host calls that change a drive in an unbroken run of
+// it, and checks every outcome; reference: the unbroken run, checked by the caller once made.
+template <class Run>
+void KillAtEveryChange(const std::function<void(const Run&)>& checkInstalled) {
   // The unbroken run: the reference states and the calls to kill at.
-  SampleInstall reference;
+  Run reference;
   const std::map<std::string, std::string> before = TreeContent(reference.C());
   const fs::path trace = reference.tmp.path() / "trace";
   std::string calls = "trace=";
   for (const std::string& call : kChangingCalls) calls += (calls.back() == '=' ? "" : ",") + call;
-  const CapturedRun unbroken = RunCapturing(
-      Traced({"-o", trace.string(), "-e", calls}, reference.Command(FirstInstallScript())));
-  ASSERT_EQ(unbroken.status, 0) << unbroken.errors << reference.LastScreen();
-  ExpectInstalledTree(reference, kFirstInstallFiles);
+  const CapturedRun unbroken =
+      RunCapturing(Traced({"-o", trace.string(), "-e", calls}, reference.Command(Run::Script())));
+  ASSERT_EQ(unbroken.status, 0) << unbroken.errors;
+  checkInstalled(reference);
   const std::map<std::string, std::string> installed = TreeContent(reference.C());
 
   const std::map<std::string, int> counts = CallCounts(ReadHostFile(trace));
@@ -176,7 +223,7 @@ TEST(KillAtEveryHostChange, LeavesNoTornNameAndTheNextStartRecoversOneWholeState
     threads.emplace_back([&] {
       for (size_t i; (i = next++) < points.size();) {
         outcomes[i].point = points[i];
-        CheckKill(points[i], before, installed, outcomes[i]);
+        CheckKill<Run>(points[i], before, installed, outcomes[i]);
       }
     });
   for (std::thread& thread : threads) thread.join();
@@ -191,10 +238,29 @@ TEST(KillAtEveryHostChange, LeavesNoTornNameAndTheNextStartRecoversOneWholeState
   // The run is the same every time, so each counted call is reached again; a run never killed
   // would make every check above vacuous.
   EXPECT_EQ(killed, points.size());
+  EXPECT_GT(toBefore, 0u);
+  EXPECT_LT(toBefore, points.size());
   std::cout << "kill points: " << points.size() << " (" << killed << " killed; " << toBefore
             << " recovered to the state before the run, " << points.size() - toBefore
             << " to the installed one)\n";
-  RecordProperty("kill_points", int(points.size()));
+  ::testing::Test::RecordProperty("kill_points", int(points.size()));
+}
+
+TEST(KillAtEveryHostChange, LeavesNoTornNameAndTheNextStartRecoversOneWholeState) {
+  if (!StraceAvailable()) GTEST_SKIP() << "strace is not installed";
+  KillAtEveryChange<SampleFirstInstall>([](const SampleFirstInstall& reference) {
+    ExpectInstalledTree(reference, kFirstInstallFiles);
+  });
+}
+
+// A commit of one rename keeps no record: the rename alone takes C: from one state to the other.
+TEST(KillAtEveryHostChange, OfAnInstallationThatOnlyMakesADirectoryToo) {
+  if (!StraceAvailable()) GTEST_SKIP() << "strace is not installed";
+  KillAtEveryChange<NewDirectoryInstall>([](const NewDirectoryInstall& reference) {
+    for (int i = 1; i <= 5; ++i)
+      EXPECT_EQ(ReadHostFile(reference.C() / "NEWDIR" / ("FILE" + std::to_string(i) + ".DAT")),
+                std::string(size_t(3000 * i), char('a' + i)));
+  });
 }
 
 }  // namespace

@@ -379,8 +379,9 @@ bool SyncPhase(int root, int stage, const std::vector<CommitOp>& ops, std::strin
   return changed.Sync(failure, "the drive");
 }
 
-// The staged files the plan puts in place and the record, with the entries that name them.
-bool SyncStaged(int root, int stage, const CommitPlan& plan, std::string& failure) {
+// The staged files the plan puts in place and the record (when there is one), with the entries
+// that name them.
+bool SyncStaged(int root, int stage, const CommitPlan& plan, bool record, std::string& failure) {
   CommitSync staged(root, stage);
   for (const CommitOp& op : plan.second)
     if (op.kind == CommitOp::Kind::PlaceFile && op.path.inStage && op.path.path.size() == 1 &&
@@ -388,7 +389,7 @@ bool SyncStaged(int root, int stage, const CommitPlan& plan, std::string& failur
       staged.File(true, op.path.path);
   for (const HostPath& file : plan.stagedFiles) staged.File(true, file);
   for (const HostPath& dir : plan.stagedDirectories) staged.Directory(true, dir);
-  staged.File(true, {kUnfinishedRecord});
+  if (record) staged.File(true, {kUnfinishedRecord});
   staged.Directory(true, {});
   staged.Directory(false, {});
   return staged.Sync(failure, "the drive");
@@ -451,6 +452,45 @@ bool StartCommit(int root, int stage, const CommitPlan& plan, std::string& failu
     return true;
   failure = std::string("cannot mark the commit record: ") + std::strerror(errno);
   return false;
+}
+
+enum class OneRename { Done, Failed, NotOne };
+
+// A plan of a single rename from the stage (a new directory, or one file) changes the drive all
+// at once by itself and needs no record: its staged data is synced first and the directory it
+// lands in after. A rename that finds the new directory's name taken (it would have to merge), and
+// any other plan, is NotOne; Failed leaves the drive as it was, or changed but not synced.
+OneRename PutInPlaceAtOnce(int root, int stage, const CommitPlan& plan, std::string& failure) {
+  if (!plan.first.empty() || plan.second.size() != 1) return OneRename::NotOne;
+  const CommitOp& op = plan.second[0];
+  const bool newDirectory = op.kind == CommitOp::Kind::PlaceNewDirectory;
+  if ((!newDirectory && op.kind != CommitOp::Kind::PlaceFile) || !op.path.inStage ||
+      op.target.inStage || op.path.path.size() != 1)
+    return OneRename::NotOne;
+  // Once the rename is done, what a kill leaves in the stage must be nothing to drop: the room
+  // kept for a record at most. A file still staged besides (one deleted while it was open) needs
+  // the record, which names the stage's own until it goes.
+  std::vector<std::string> names;
+  if (!ListNames(stage, names)) return OneRename::NotOne;
+  for (const std::string& name : names)
+    if (name != kReserveFileName && name != op.path.path.back()) return OneRename::NotOne;
+  if (!SyncStaged(root, stage, plan, false, failure)) return OneRename::Failed;
+  Directories directories(root, stage);
+  const int from = directories.ParentOf(op.path);
+  const int to = from < 0 ? -1 : directories.ParentOf(op.target);
+  const std::string& fromName = op.path.path.back();
+  const std::string& toName = op.target.path.back();
+  const bool renamed =
+      to >= 0 && (newDirectory ? RenameWithoutReplacing(from, fromName, to, toName)
+                               : renameat(from, fromName.c_str(), to, toName.c_str()) == 0);
+  if (!renamed) {
+    if (newDirectory && errno == EEXIST) return OneRename::NotOne;
+    failure = "cannot put in place " + Describe(op.target) + ": " + std::strerror(errno);
+    return OneRename::Failed;
+  }
+  CommitSync placed(root, stage);
+  placed.DirectoryOf(false, op.target.path);
+  return placed.Sync(failure, "the drive") ? OneRename::Done : OneRename::Failed;
 }
 
 }  // namespace
@@ -539,14 +579,18 @@ CommitOutcome CarryOut(int root, Stage& stage, const CommitPlan& plan) {
     outcome.pending = pending;
     return outcome;
   };
-  if (!plan.empty()) {
+  const OneRename one =
+      plan.empty() ? OneRename::Done : PutInPlaceAtOnce(root, stageFd, plan, outcome.failure);
+  if (one == OneRename::Failed) return fail(false);
+  if (one == OneRename::NotOne) {
+    outcome.failure.clear();
     const bool twoPhases = !plan.first.empty();
     // The room kept for the record is the record's now.
     stage.ReleaseReserve();
     // The staged data, the stage's entries and the record are on the disk before the record has
     // the name that says to use them.
     if (!WriteRecord(stageFd, plan, outcome.failure)) return fail(false);
-    if (!SyncStaged(root, stageFd, plan, outcome.failure)) {
+    if (!SyncStaged(root, stageFd, plan, true, outcome.failure)) {
       unlinkat(stageFd, kUnfinishedRecord, 0);
       return fail(false);
     }
@@ -596,8 +640,11 @@ Recovery RecoverStage(int root) {
   } else if (StatIn(stage.get(), kFirstPhaseRecord, info)) {
     finish(kFirstPhaseRecord);
   } else {
+    // A stage that holds no more than the room kept for a record staged nothing: a run ended
+    // there before its first change, or after a commit of one rename, which needs no record.
     std::vector<std::string> names;
     ListNames(stage.get(), names);
+    std::erase(names, std::string(kReserveFileName));
     found = names.empty() ? Recovery::None : Recovery::Dropped;
   }
   if (!RemoveStage(root, stage.get()))

@@ -315,6 +315,11 @@ TEST(StagedDrive, WhatAnInterruptedRunLeftIsFinishedOrDroppedBeforeTheDriveIsUse
        record,
        Recovery::Finished,
        {{"KEEP", "wkeep"}, {"NEW", "dir"}, {"NEW/FILE.TXT", "wstaged"}}},
+      {"a record written into the room kept for it, zeros after its end",
+       "commit.placing",
+       record + std::string(4096, '\0'),
+       Recovery::Finished,
+       {{"KEEP", "wkeep"}, {"NEW", "dir"}, {"NEW/FILE.TXT", "wstaged"}}},
       {"a record that puts a directory made in the stage in place",
        "commit.placing",
        "instmenu commit 1\n2 placenew S:d1 R:MADE\nend 1\n",
@@ -430,13 +435,18 @@ TEST(StagedDrive, ACommitThatCannotBeCarriedOutIsFinishedByTheNextStart) {
 }
 
 TEST(StagedDrive, ADriveWhoseLeftoversCannotBeRecoveredIsNotUsed) {
-  const char* const broken[] = {"a torn record", "a foreign entry of the stage's name"};
+  const char* const broken[] = {"a torn record", "a record with more after its end",
+                                "a foreign entry of the stage's name"};
   for (const char* what : broken) {
     SCOPED_TRACE(what);
     TempDir dir;
     if (std::string(what) == "a torn record") {
       fs::create_directory(dir.path() / kStage);
       std::ofstream(dir.path() / kStage / "commit") << "instmenu commit 1\n2 mkdir R:NEW\n";
+    } else if (std::string(what) == "a record with more after its end") {
+      fs::create_directory(dir.path() / kStage);
+      std::ofstream(dir.path() / kStage / "commit") << "instmenu commit 1\n2 mkdir R:NEW\nend 1\n"
+                                                    << std::string(8, '\0') << "2 mkdir R:X\n";
     } else {
       std::ofstream(dir.path() / kStage) << "mine";
     }

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -25,7 +26,6 @@ constexpr const char* kSecondPhaseRecord = "commit.placing";
 constexpr const char* kUnfinishedRecord = "commit.new";
 constexpr const char* kRecordHeader = "instmenu commit 1";
 constexpr const char* kRecordEnd = "end";
-constexpr mode_t kRecordMode = 0600;
 constexpr mode_t kNewDirectoryMode = 0777;
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // Deeper than any DOS path goes.
@@ -397,13 +397,12 @@ bool SyncStaged(int root, int stage, const CommitPlan& plan, bool record, std::s
 
 // Writes the record under a name recovery does not take for one; the sync that follows makes it
 // durable with the staged data, and PublishRecord gives it its name.
-bool WriteRecord(int stage, const CommitPlan& plan, std::string& failure) {
+bool WriteRecord(Stage& stage, const CommitPlan& plan, std::string& failure) {
   const std::string text = EncodeCommitPlan(plan);
-  HostFd file(openat(stage, kUnfinishedRecord,
-                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kRecordMode));
+  HostFd file = stage.RecordFile(kUnfinishedRecord);
   bool written = file.valid();
   for (size_t done = 0; written && done < text.size();) {
-    ssize_t n = write(file.get(), text.data() + done, text.size() - done);
+    ssize_t n = pwrite(file.get(), text.data() + done, text.size() - done, off_t(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
@@ -414,7 +413,7 @@ bool WriteRecord(int stage, const CommitPlan& plan, std::string& failure) {
   }
   if (written && close(file.Release()) == 0) return true;
   failure = std::string("cannot write the commit record: ") + std::strerror(errno);
-  unlinkat(stage, kUnfinishedRecord, 0);
+  unlinkat(stage.fd(), kUnfinishedRecord, 0);
   return false;
 }
 
@@ -529,8 +528,10 @@ bool DecodeCommitPlan(const std::string& text, CommitPlan& plan) {
     if (first == kRecordEnd) {
       size_t recorded = 0;
       std::string extra;
+      // The record is written into the room kept for it: zeros may follow its end.
+      const std::string after(std::istreambuf_iterator<char>(in), {});
       return bool(fields >> recorded) && !(fields >> extra) && recorded == count &&
-             !std::getline(in, line);
+             after.find_first_not_of('\0') == std::string::npos;
     }
     if (first != "1" && first != "2") return false;
     fields >> kindName >> path;
@@ -585,11 +586,9 @@ CommitOutcome CarryOut(int root, Stage& stage, const CommitPlan& plan) {
   if (one == OneRename::NotOne) {
     outcome.failure.clear();
     const bool twoPhases = !plan.first.empty();
-    // The room kept for the record is the record's now.
-    stage.ReleaseReserve();
     // The staged data, the stage's entries and the record are on the disk before the record has
     // the name that says to use them.
-    if (!WriteRecord(stageFd, plan, outcome.failure)) return fail(false);
+    if (!WriteRecord(stage, plan, outcome.failure)) return fail(false);
     if (!SyncStaged(root, stageFd, plan, true, outcome.failure)) {
       unlinkat(stageFd, kUnfinishedRecord, 0);
       return fail(false);

@@ -18,6 +18,8 @@ namespace pc {
 namespace {
 
 constexpr mode_t kStageMode = 0700;
+// The reserve and the commit record: the stage's own, read by instmenu alone.
+constexpr mode_t kStagedFileMode = 0600;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kNewDirectoryMode = 0777;
 constexpr int kNewFileFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -59,7 +61,7 @@ bool Stage::Reserve(off_t size) {
   size += kReserveBase;
   if (!reserve_.valid()) {
     reserve_ = HostFd(openat(dir_.get(), kReserveFileName,
-                             O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kStageMode));
+                             O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kStagedFileMode));
     if (!reserve_.valid()) return false;
   }
   // Where the file system cannot reserve blocks, the room is taken by writing zeros.
@@ -72,6 +74,16 @@ bool Stage::Reserve(off_t size) {
   }
   reserved_ = size;
   return true;
+}
+
+HostFd Stage::RecordFile(const char* name) {
+  if (reserve_.valid() && renameat(dir_.get(), kReserveFileName, dir_.get(), name) == 0) {
+    reserved_ = 0;
+    return std::move(reserve_);
+  }
+  ReleaseReserve();
+  return HostFd(openat(dir_.get(), name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                       kStagedFileMode));
 }
 
 void Stage::ReleaseReserve() {

@@ -63,8 +63,12 @@ class Stage {
   // A name for an entry the commit moves through the stage.
   std::string NewMoveName() { return "m" + std::to_string(++moves_); }
   void Unlink(const StagedDirectory* dir, const std::string& name);
-  // Gives back the room kept for the commit record, just before it is written.
+  // Gives back the room kept for the commit record.
   void ReleaseReserve();
+  // The file the commit record is written into, under name: the room kept for it, renamed, so
+  // that the record has its room (and the blocks taken for it need not be freed); a new file
+  // where there is none. -1 with errno set when it cannot be had.
+  HostFd RecordFile(const char* name);
   // A commit record names the stage's files now: none of them goes until the stage does.
   void Seal() { sealed_ = true; }
   // The stage was emptied and removed: the next change makes it again.

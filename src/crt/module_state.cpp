@@ -4,8 +4,7 @@
 
 namespace crt {
 
-uint64_t CurrentBootGeneration() {
-  return pc::Machine::CurrentBootGeneration();
-}
+// Bound before any code runs: no static initialiser elsewhere can see it unset.
+constinit const uint64_t& currentBootGeneration = pc::Machine::CurrentBootGeneration();
 
 }  // namespace crt

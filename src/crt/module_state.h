@@ -6,8 +6,13 @@
 
 namespace crt {
 
-// The boot count of the current machine; 0 when none has been booted.
-uint64_t CurrentBootGeneration();
+// The boot count of the current machine; 0 when none has been booted. Read at every module's
+// every call, so it is a variable the machine keeps current, not a function.
+extern const uint64_t& currentBootGeneration;
+
+inline uint64_t CurrentBootGeneration() {
+  return currentBootGeneration;
+}
 
 // The one instance of T that belongs to the current machine. T is value-initialised the first time
 // it is asked for on a machine and re-created whenever another machine has been booted since, so

@@ -101,8 +101,10 @@ class Machine {
   }
   // Distinct for every machine ever booted in this process.
   uint64_t bootGeneration() const { return generation_; }
-  // The current machine's, 0 when there is none.
-  static uint64_t CurrentBootGeneration() { return CurrentMachineScope::currentGeneration_; }
+  // The current machine's, 0 when there is none; it follows the bindings as they come and go.
+  static constexpr const uint64_t& CurrentBootGeneration() {
+    return CurrentMachineScope::currentGeneration_;
+  }
 
   const MachineConfig& config() const { return config_; }
   Memory& memory() { return memory_; }

@@ -67,8 +67,11 @@ struct StagedView::Cursor {
   struct stat info {};
   // The root's info is asked of the host only when a lookup needs it (DirInfo).
   bool infoPending = false;
-  // Its host listing once Positions read it.
+  // Its host listing once Positions read it, and whether the positions are those of the node's
+  // merged listing rather than the host listing's own (the same while the run touched nothing
+  // in it).
   const HostListings::Listing* listing = nullptr;
+  bool merged = false;
 };
 
 struct StagedView::Child {
@@ -416,7 +419,8 @@ size_t StagedView::Positions(Cursor& dir) {
     dir.listing = ListingOf(dir);
     if (!dir.listing && IsDiskFailure(errno)) throw HostDiskFailure{DiskArea::Directory, false};
   }
-  if (!dir.node) return dir.listing ? dir.listing->inOrder.size() : 0;
+  dir.merged = dir.node && !dir.node->children.empty();
+  if (!dir.merged) return dir.listing ? dir.listing->inOrder.size() : 0;
   ViewNode& node = *dir.node;
   const uint64_t serial = dir.listing ? dir.listing->serial : 0;
   if (node.listed.version == node.version && node.listed.serial == serial)
@@ -460,13 +464,13 @@ size_t StagedView::Positions(Cursor& dir) {
 }
 
 const std::string& StagedView::NameAt(const Cursor& dir, size_t position) const {
-  if (dir.node) return dir.node->listed.entries[position].dosName;
+  if (dir.merged) return dir.node->listed.entries[position].dosName;
   return dir.listing->inOrder[position].dosName;
 }
 
 std::optional<StagedView::Child> StagedView::EntryAt(Cursor& dir, size_t position) {
   size_t hostIndex = position;
-  if (dir.node) {
+  if (dir.merged) {
     const ViewNode::Listed& listed = dir.node->listed.entries[position];
     if (ViewNode* node = listed.node)
       return Child{listed.dosName,  node,        node->origin, node->hostName,
@@ -520,7 +524,7 @@ DosResult<std::optional<ScannedEntry>> StagedView::FindName(const DosPath& direc
   if (!dir.ok()) return DosError::PathNotFound;
   Positions(*dir);
   const std::vector<size_t>* positions = nullptr;
-  if (dir->node) {
+  if (dir->merged) {
     auto named = dir->node->listed.byName.find(dosName);
     if (named != dir->node->listed.byName.end()) positions = &named->second;
   } else if (dir->listing) {

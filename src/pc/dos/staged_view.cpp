@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "pc/dos/host_root.h"
 
@@ -557,17 +558,26 @@ DosResult<std::optional<ScannedEntry>> StagedView::FindName(const DosPath& direc
   DosResult<Cursor> dir = Walk(directory, false);
   if (!dir.ok()) return DosError::PathNotFound;
   Positions(*dir);
-  const std::vector<size_t>* positions = nullptr;
+  // The positions of the name, in order: listed by the node, or linked in the host listing.
+  const std::vector<size_t>* listed = nullptr;
+  size_t linked = HostListings::kNoIndex;
   if (dir->merged) {
     auto named = dir->node->listed.byName.find(dosName);
-    if (named != dir->node->listed.byName.end()) positions = &named->second;
+    if (named != dir->node->listed.byName.end()) listed = &named->second;
   } else if (dir->listing) {
-    auto named = dir->listing->byDosName.find(dosName);
-    if (named != dir->listing->byDosName.end()) positions = &named->second;
+    auto first = dir->listing->firstOfDosName.find(dosName);
+    if (first != dir->listing->firstOfDosName.end()) linked = first->second;
   }
-  if (!positions) return std::optional<ScannedEntry>();
+  size_t taken = 0;
+  auto next = [&]() -> std::optional<size_t> {
+    if (listed)
+      return taken < listed->size() ? std::optional<size_t>((*listed)[taken++]) : std::nullopt;
+    if (linked == HostListings::kNoIndex) return std::nullopt;
+    return std::exchange(linked, dir->listing->inOrder[linked].nextOfName);
+  };
   // Of host names that differ only in case, the first visible is the entry.
-  for (size_t position : *positions) {
+  while (std::optional<size_t> at = next()) {
+    const size_t position = *at;
     std::optional<Child> child = EntryAt(*dir, position);
     if (!child) continue;
     std::optional<struct stat> info = InfoOf(*dir, *child);

@@ -244,14 +244,17 @@ const HostListings::Listing* StagedView::ListingOf(Cursor& dir) {
 }
 
 DosResult<StagedView::Cursor> StagedView::Walk(const DosPath& path, bool materialize) {
-  Cursor dir = RootCursor();
-  if (dir.fd < 0) return DosError::PathNotFound;
-  for (const std::string& name : path) {
-    std::optional<Child> child = StepInto(dir, name, materialize);
-    if (!child || !child->directory) return DosError::PathNotFound;
-    std::optional<Cursor> next = Descend(dir, *child);
-    if (!next) return DosError::PathNotFound;
-    dir = std::move(*next);
+  // Every way out returns the one result, so that the cursor is built in it and never moved.
+  DosResult<Cursor> dir(RootCursor());
+  if (dir->fd < 0) dir = DosError::PathNotFound;
+  for (size_t i = 0; i < path.size() && dir.ok(); ++i) {
+    std::optional<Child> child = StepInto(*dir, path[i], materialize);
+    std::optional<Cursor> next;
+    if (child && child->directory) next = Descend(*dir, *child);
+    if (next)
+      *dir = std::move(*next);
+    else
+      dir = DosError::PathNotFound;
   }
   return dir;
 }

@@ -10,23 +10,37 @@ bool SearchAdmits(uint8_t entryAttributes, uint8_t searchAttributes) {
   return (entryAttributes & kAttrSearchable & ~searchAttributes) == 0;
 }
 
+namespace {
+
+void Put16(uint8_t* at, uint16_t v) {
+  at[0] = uint8_t(v);
+  at[1] = uint8_t(v >> 8);
+}
+
+void Put32(uint8_t* at, uint32_t v) {
+  Put16(at, uint16_t(v));
+  Put16(at + 2, uint16_t(v >> 16));
+}
+
+}  // namespace
+
 void WriteSearchArea(Memory& memory, FarPtr dta, const SearchResult& result) {
+  // Made here and written in one block: a search writes the area on every call.
   const SearchCursor& c = result.cursor;
   const FoundEntry& e = result.entry;
-  uint32_t base = dta.Linear();
-  memory.Write8(base + kDtaDrive, uint8_t(c.drive + 1));
-  for (size_t i = 0; i < kFcbNameLength; ++i)
-    memory.Write8(base + kDtaPattern + uint32_t(i), uint8_t(c.pattern[i]));
-  memory.Write8(base + kDtaSearchAttributes, c.attributes);
-  memory.Write16(base + kDtaNextIndex, c.nextIndex);
-  memory.Write16(base + kDtaSlot, c.slot);
-  memory.Write32(base + kDtaSlotCheck, c.slotCheck);
-  memory.Write8(base + kDtaAttribute, e.attributes);
-  memory.Write16(base + kDtaTime, e.stamp.time);
-  memory.Write16(base + kDtaDate, e.stamp.date);
-  memory.Write32(base + kDtaSize, e.size);
-  for (uint16_t i = 0; i < kDtaNameLength; ++i)
-    memory.Write8(base + kDtaName + i, i < e.name.size() ? uint8_t(e.name[i]) : 0);
+  uint8_t area[kDtaLength] = {};
+  area[kDtaDrive] = uint8_t(c.drive + 1);
+  std::copy_n(c.pattern.begin(), kFcbNameLength, area + kDtaPattern);
+  area[kDtaSearchAttributes] = c.attributes;
+  Put16(area + kDtaNextIndex, c.nextIndex);
+  Put16(area + kDtaSlot, c.slot);
+  Put32(area + kDtaSlotCheck, c.slotCheck);
+  area[kDtaAttribute] = e.attributes;
+  Put16(area + kDtaTime, e.stamp.time);
+  Put16(area + kDtaDate, e.stamp.date);
+  Put32(area + kDtaSize, e.size);
+  std::copy_n(e.name.begin(), std::min<size_t>(e.name.size(), kDtaNameLength), area + kDtaName);
+  memory.WriteBlock(dta.Linear(), area, kDtaLength);
 }
 
 SearchCursor ReadSearchArea(const Memory& memory, FarPtr dta) {

@@ -45,12 +45,16 @@ const HostListings::Listing* HostListings::Of(int dir, const struct stat& info) 
   // The times are those from before the names are read: a change while they are read makes the
   // listing look older than it is, never newer, so it is read again next time.
   Listing listing{info.st_mtim, info.st_ctim, ++listingsRead_, {}, {}};
-  if (!CandidateNames(dir, listing.inOrder)) return nullptr;
-  listing.byDosName.reserve(listing.inOrder.size());
-  for (size_t i = 0; i < listing.inOrder.size(); ++i) {
-    std::vector<size_t>& same = listing.byDosName[listing.inOrder[i].dosName];
-    listing.inOrder[i].firstOfItsName = same.empty();
-    same.push_back(i);
+  std::vector<Named>& inOrder = listing.inOrder;
+  if (!CandidateNames(dir, inOrder)) return nullptr;
+  // From the last name back, so that each name of a DOS name links to the one after it.
+  listing.firstOfDosName.reserve(inOrder.size());
+  for (size_t i = inOrder.size(); i-- > 0;) {
+    auto [first, fresh] = listing.firstOfDosName.try_emplace(inOrder[i].dosName, i);
+    if (fresh) continue;
+    inOrder[i].nextOfName = first->second;
+    inOrder[first->second].firstOfItsName = false;
+    first->second = i;
   }
   return &listings_.insert_or_assign(key, std::move(listing)).first->second;
 }
@@ -72,18 +76,18 @@ std::optional<HostEntry> HostListings::Visible(int dir, const Named& named) {
 bool HostListings::Names(const Listing& listing, const std::string& hostName) {
   const std::optional<std::string> dosName = DosNameOfHostName(hostName);
   if (!dosName) return false;
-  auto named = listing.byDosName.find(*dosName);
-  if (named == listing.byDosName.end()) return false;
-  for (size_t index : named->second)
+  auto first = listing.firstOfDosName.find(*dosName);
+  if (first == listing.firstOfDosName.end()) return false;
+  for (size_t index = first->second; index != kNoIndex; index = listing.inOrder[index].nextOfName)
     if (listing.inOrder[index].hostName == hostName) return true;
   return false;
 }
 
 std::optional<HostEntry> HostListings::Lookup(int dir, const Listing& listing,
                                               const std::string& dosName) {
-  auto named = listing.byDosName.find(dosName);
-  if (named == listing.byDosName.end()) return std::nullopt;
-  for (size_t index : named->second)
+  auto first = listing.firstOfDosName.find(dosName);
+  if (first == listing.firstOfDosName.end()) return std::nullopt;
+  for (size_t index = first->second; index != kNoIndex; index = listing.inOrder[index].nextOfName)
     if (auto entry = Visible(dir, listing.inOrder[index])) return entry;
   return std::nullopt;
 }
@@ -91,7 +95,8 @@ std::optional<HostEntry> HostListings::Lookup(int dir, const Listing& listing,
 std::optional<HostEntry> HostListings::VisibleAt(int dir, const Listing& listing, size_t index) {
   const Named& named = listing.inOrder[index];
   if (named.firstOfItsName) return Visible(dir, named);
-  for (size_t earlier : listing.byDosName.at(listing.inOrder[index].dosName)) {
+  for (size_t earlier = listing.firstOfDosName.at(named.dosName); earlier != kNoIndex;
+       earlier = listing.inOrder[earlier].nextOfName) {
     std::optional<HostEntry> entry = Visible(dir, listing.inOrder[earlier]);
     if (earlier == index) return entry;
     if (entry) return std::nullopt;

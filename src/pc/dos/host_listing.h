@@ -33,6 +33,7 @@ struct HostEntry {
 
 class HostListings {
  public:
+  static constexpr size_t kNoIndex = SIZE_MAX;
   struct Named {
     std::string hostName;
     std::string dosName;
@@ -40,6 +41,8 @@ class HostListings {
     // No host name before it in byte order has its DOS name: whether it is that name's entry
     // needs no look at the others.
     bool firstOfItsName = true;
+    // The index in inOrder of the next host name with its DOS name; kNoIndex when none.
+    size_t nextOfName = kNoIndex;
   };
   struct Listing {
     timespec modified;
@@ -48,9 +51,9 @@ class HostListings {
     uint64_t serial = 0;
     // The host names with a valid DOS name, in byte order.
     std::vector<Named> inOrder;
-    // The same by DOS name, as indexes into inOrder, each in byte order: the first of them that
-    // is visible is the entry of that name.
-    std::unordered_map<std::string, std::vector<size_t>> byDosName;
+    // The first host name of each DOS name, as an index into inOrder; the others follow it by
+    // nextOfName, in byte order. The first of them that is visible is the entry of that name.
+    std::unordered_map<std::string, size_t> firstOfDosName;
   };
 
   // The listing of dir, a directory descriptor whose fstat is info; read again unless the one kept

@@ -51,9 +51,18 @@ std::string JoinHostPath(const HostPath& path) {
 }
 
 HostPath ChildPath(const HostPath& parent, const std::string& name) {
-  HostPath child = parent;
+  HostPath child;
+  child.reserve(parent.size() + 1);
+  child.insert(child.end(), parent.begin(), parent.end());
   child.push_back(name);
   return child;
+}
+
+std::string JoinHostPath(const HostPath& parent, const std::string& name) {
+  std::string joined = JoinHostPath(parent);
+  if (!joined.empty()) joined += '/';
+  joined += name;
+  return joined;
 }
 
 HostFd::~HostFd() {

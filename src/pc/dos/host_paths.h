@@ -20,6 +20,8 @@ using HostPath = std::vector<std::string>;
 
 // "a/b/c"; empty for the held directory itself.
 std::string JoinHostPath(const HostPath& path);
+// JoinHostPath(ChildPath(parent, name)), without the list.
+std::string JoinHostPath(const HostPath& parent, const std::string& name);
 HostPath ChildPath(const HostPath& parent, const std::string& name);
 
 // A descriptor that closes itself.

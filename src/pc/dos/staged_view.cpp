@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "pc/dos/host_root.h"
 
@@ -67,20 +68,60 @@ struct StagedView::Cursor {
   struct stat info {};
   // The root's info is asked of the host only when a lookup needs it (DirInfo).
   bool infoPending = false;
-  // Its host listing once Positions read it.
+  // Its host listing once Positions read it, and whether the positions are those of the node's
+  // merged listing rather than the host listing's own (the same while the run touched nothing
+  // in it).
   const HostListings::Listing* listing = nullptr;
+  bool merged = false;
 };
 
 struct StagedView::Child {
   std::string dosName;
   ViewNode* node = nullptr;
-  // The host entry it stands for, where the run found it.
-  std::optional<HostPath> host;
+  // The host entry it stands for, where the run found it: a node's origin, or for an entry with
+  // no node its hostName in the host directory in (its cursor's, which outlives it). Neither for
+  // an entry the run made. The whole path is built only where it is kept.
+  const HostPath* origin = nullptr;
+  const HostPath* in = nullptr;
   std::string hostName;
   bool directory = false;
   // The host entry as the lookup found it, when the entry has no node.
   std::optional<struct stat> hostInfo;
+
+  bool onHost() const { return origin || in; }
+  HostPath HostPathOf() const { return origin ? *origin : ChildPath(*in, hostName); }
+  std::string JoinedPath() const {
+    return origin ? JoinHostPath(*origin) : JoinHostPath(*in, hostName);
+  }
+  HostPath FoundParent() const { return origin ? ParentOf(*origin) : *in; }
+  // Its host name where the run found it.
+  const std::string& foundName() const { return origin ? origin->back() : hostName; }
+  // Whether it was found in dir's host directory, so that dir's descriptor reaches it.
+  bool FoundIn(const Cursor& dir) const {
+    if (!dir.host || dir.fd < 0) return false;
+    return origin ? IsChildOf(*origin, *dir.host) : in == &*dir.host;
+  }
 };
+
+StagedView::Child StagedView::NodeChild(const std::string& dosName, ViewNode* node) {
+  Child child;
+  child.dosName = dosName;
+  child.node = node;
+  if (node->origin) child.origin = &*node->origin;
+  child.hostName = node->hostName;
+  child.directory = node->directory;
+  return child;
+}
+
+StagedView::Child StagedView::HostChild(const Cursor& dir, HostEntry&& entry) {
+  Child child;
+  child.dosName = std::move(entry.dosName);
+  child.in = &*dir.host;
+  child.hostName = std::move(entry.hostName);
+  child.directory = entry.directory;
+  child.hostInfo = entry.info;
+  return child;
+}
 
 StagedView::StagedView(HostRoot& root) : root_(root) {
   StartAgain();
@@ -108,7 +149,7 @@ void StagedView::StartAgain() {
       if (!dir.ok()) continue;
       std::optional<Child> child = StepInto(*dir, path.back(), true);
       if (!child || child->directory || child->node->content) continue;
-      content->reopen = Reopener(*child->host);
+      content->reopen = Reopener(child->FoundParent(), child->foundName());
       child->node->content = std::move(content);
       child->node->content->attached = true;
     } catch (const HostDiskFailure&) {
@@ -137,9 +178,9 @@ void StagedView::CollectOpen(const ViewNode& dir, const DosPath& path,
   }
 }
 
-std::shared_ptr<FileContent> StagedView::OpenContent(const HostPath& file,
+std::shared_ptr<FileContent> StagedView::OpenContent(const std::string& joined,
                                                      const struct stat& info) {
-  auto open = unnamed_.find(JoinHostPath(file));
+  auto open = unnamed_.find(joined);
   if (open == unnamed_.end()) return nullptr;
   std::shared_ptr<FileContent> content = open->second.lock();
   // The host file may have been replaced since (by a commit, or by someone else).
@@ -152,11 +193,11 @@ std::shared_ptr<FileContent> StagedView::OpenContent(const HostPath& file,
   return content;
 }
 
-std::function<HostFd()> StagedView::Reopener(const HostPath& file) const {
+std::function<HostFd()> StagedView::Reopener(HostPath parent, const std::string& name) const {
   const int root = root_.fd();
-  return [root, file] {
-    HostFd dir = OpenDirectoryBeneath(root, HostPath(file.begin(), file.end() - 1));
-    return dir.valid() ? OpenRegularFileIn(dir.get(), file.back(), false) : HostFd();
+  return [root, parent = std::move(parent), name] {
+    HostFd dir = OpenDirectoryBeneath(root, parent);
+    return dir.valid() ? OpenRegularFileIn(dir.get(), name, false) : HostFd();
   };
 }
 
@@ -203,14 +244,17 @@ const HostListings::Listing* StagedView::ListingOf(Cursor& dir) {
 }
 
 DosResult<StagedView::Cursor> StagedView::Walk(const DosPath& path, bool materialize) {
-  Cursor dir = RootCursor();
-  if (dir.fd < 0) return DosError::PathNotFound;
-  for (const std::string& name : path) {
-    std::optional<Child> child = StepInto(dir, name, materialize);
-    if (!child || !child->directory) return DosError::PathNotFound;
-    std::optional<Cursor> next = Descend(dir, *child);
-    if (!next) return DosError::PathNotFound;
-    dir = std::move(*next);
+  // Every way out returns the one result, so that the cursor is built in it and never moved.
+  DosResult<Cursor> dir(RootCursor());
+  if (dir->fd < 0) dir = DosError::PathNotFound;
+  for (size_t i = 0; i < path.size() && dir.ok(); ++i) {
+    std::optional<Child> child = StepInto(*dir, path[i], materialize);
+    std::optional<Cursor> next;
+    if (child && child->directory) next = Descend(*dir, *child);
+    if (next)
+      *dir = std::move(*next);
+    else
+      dir = DosError::PathNotFound;
   }
   return dir;
 }
@@ -221,8 +265,7 @@ std::optional<StagedView::Child> StagedView::StepInto(Cursor& dir, const std::st
     auto kept = dir.node->children.find(dosName);
     if (kept != dir.node->children.end()) {
       if (!kept->second) return std::nullopt;
-      ViewNode* node = kept->second.get();
-      return Child{dosName, node, node->origin, node->hostName, node->directory, std::nullopt};
+      return NodeChild(dosName, kept->second.get());
     }
   }
   if (!dir.host || dir.fd < 0) return std::nullopt;
@@ -233,20 +276,21 @@ std::optional<StagedView::Child> StagedView::StepInto(Cursor& dir, const std::st
   }
   std::optional<HostEntry> entry = root_.listings().Lookup(dir.fd, *listing, dosName);
   if (!entry) return std::nullopt;
-  Child child{dosName,         nullptr,          ChildPath(*dir.host, entry->hostName),
-              entry->hostName, entry->directory, entry->info};
+  Child child = HostChild(dir, std::move(*entry));
   if (materialize && dir.node) {
     auto node = std::make_unique<ViewNode>();
     node->directory = child.directory;
-    node->hostName = entry->hostName;
-    node->origin = child.host;
+    node->hostName = child.hostName;
+    node->origin = child.HostPathOf();
     // A file already open keeps its one content.
     if (!node->directory && !unnamed_.empty())
       if (std::optional<struct stat> info = InfoOf(dir, child)) {
-        node->content = OpenContent(*child.host, *info);
+        node->content = OpenContent(child.JoinedPath(), *info);
         if (node->content) node->content->attached = true;
       }
     child.node = node.get();
+    child.origin = &*node->origin;
+    child.in = nullptr;
     dir.node->children.emplace(dosName, std::move(node));
     ++dir.node->version;
   }
@@ -256,13 +300,13 @@ std::optional<StagedView::Child> StagedView::StepInto(Cursor& dir, const std::st
 std::optional<StagedView::Cursor> StagedView::Descend(const Cursor& dir, const Child& child) {
   Cursor next;
   next.node = child.node;
-  next.host = child.host;
   next.named = ChildPath(dir.named, child.hostName);
-  if (!child.host) return next;
-  if (dir.host && dir.fd >= 0 && IsChildOf(*child.host, *dir.host))
-    next.owned = HostFd(openat(dir.fd, child.host->back().c_str(), kDirectoryFlags));
+  if (!child.onHost()) return next;
+  next.host = child.HostPathOf();
+  if (child.FoundIn(dir))
+    next.owned = HostFd(openat(dir.fd, child.foundName().c_str(), kDirectoryFlags));
   else
-    next.owned = OpenDirectoryBeneath(root_.fd(), *child.host);
+    next.owned = OpenDirectoryBeneath(root_.fd(), *next.host);
   next.fd = next.owned.get();
   // A directory that has gone, or that a link has taken the place of, leads nowhere.
   if (next.fd < 0 || fstat(next.fd, &next.info) != 0) {
@@ -279,17 +323,17 @@ std::optional<struct stat> StagedView::InfoOf(const Cursor& dir, const Child& ch
     return info;
   }
   if (child.hostInfo) return child.hostInfo;
-  if (!child.host) {
+  if (!child.onHost()) {
     info.st_mode = kMadeDirectoryMode;
     info.st_mtime = child.node ? child.node->made : 0;
     return info;
   }
   bool found;
-  if (dir.host && dir.fd >= 0 && IsChildOf(*child.host, *dir.host)) {
-    found = StatIn(dir.fd, child.host->back(), info);
+  if (child.FoundIn(dir)) {
+    found = StatIn(dir.fd, child.foundName(), info);
   } else {
-    HostFd parent = OpenDirectoryBeneath(root_.fd(), ParentOf(*child.host));
-    found = parent.valid() && StatIn(parent.get(), child.host->back(), info);
+    HostFd parent = OpenDirectoryBeneath(root_.fd(), child.FoundParent());
+    found = parent.valid() && StatIn(parent.get(), child.foundName(), info);
   }
   if (!found) {
     if (IsDiskFailure(errno)) throw HostDiskFailure{DiskArea::Directory, false};
@@ -304,29 +348,29 @@ std::optional<struct stat> StagedView::InfoOf(const Cursor& dir, const Child& ch
 DosResult<std::shared_ptr<FileContent>> StagedView::ContentOf(const Cursor& dir,
                                                               const Child& child) {
   if (child.node && child.node->content) return child.node->content;
-  if (!child.host) return DosError::AccessDenied;
+  if (!child.onHost()) return DosError::AccessDenied;
   std::shared_ptr<FileContent> content;
-  if (unnamed_.contains(JoinHostPath(*child.host)))
-    if (std::optional<struct stat> info = InfoOf(dir, child))
-      content = OpenContent(*child.host, *info);
+  std::string joined = child.JoinedPath();
+  if (unnamed_.contains(joined))
+    if (std::optional<struct stat> info = InfoOf(dir, child)) content = OpenContent(joined, *info);
   if (!content) {
     HostFd other;
     int parent = dir.fd;
-    if (!dir.host || !IsChildOf(*child.host, *dir.host)) {
-      other = OpenDirectoryBeneath(root_.fd(), ParentOf(*child.host));
+    if (!child.FoundIn(dir)) {
+      other = OpenDirectoryBeneath(root_.fd(), child.FoundParent());
       parent = other.get();
     }
     if (parent < 0) return HostError(DosError::PathNotFound, DiskArea::Directory, false);
     struct stat opened;
-    HostFd file = OpenRegularFileIn(parent, child.host->back(), false, &opened);
+    HostFd file = OpenRegularFileIn(parent, child.foundName(), false, &opened);
     if (!file.valid()) return HostError(DosError::AccessDenied, DiskArea::Directory, false);
-    content = NewContent(std::move(file), Reopener(*child.host));
+    content = NewContent(std::move(file), Reopener(child.FoundParent(), child.foundName()));
     content->Opened(opened);
     if (unnamed_.size() >= 2 * unnamedPruned_ + 16) {
       std::erase_if(unnamed_, [](const auto& kept) { return kept.second.expired(); });
       unnamedPruned_ = unnamed_.size();
     }
-    unnamed_[JoinHostPath(*child.host)] = content;
+    unnamed_.insert_or_assign(std::move(joined), content);
   }
   if (child.node) {
     child.node->content = content;
@@ -416,7 +460,8 @@ size_t StagedView::Positions(Cursor& dir) {
     dir.listing = ListingOf(dir);
     if (!dir.listing && IsDiskFailure(errno)) throw HostDiskFailure{DiskArea::Directory, false};
   }
-  if (!dir.node) return dir.listing ? dir.listing->inOrder.size() : 0;
+  dir.merged = dir.node && !dir.node->children.empty();
+  if (!dir.merged) return dir.listing ? dir.listing->inOrder.size() : 0;
   ViewNode& node = *dir.node;
   const uint64_t serial = dir.listing ? dir.listing->serial : 0;
   if (node.listed.version == node.version && node.listed.serial == serial)
@@ -460,23 +505,20 @@ size_t StagedView::Positions(Cursor& dir) {
 }
 
 const std::string& StagedView::NameAt(const Cursor& dir, size_t position) const {
-  if (dir.node) return dir.node->listed.entries[position].dosName;
+  if (dir.merged) return dir.node->listed.entries[position].dosName;
   return dir.listing->inOrder[position].dosName;
 }
 
 std::optional<StagedView::Child> StagedView::EntryAt(Cursor& dir, size_t position) {
   size_t hostIndex = position;
-  if (dir.node) {
+  if (dir.merged) {
     const ViewNode::Listed& listed = dir.node->listed.entries[position];
-    if (ViewNode* node = listed.node)
-      return Child{listed.dosName,  node,        node->origin, node->hostName,
-                   node->directory, std::nullopt};
+    if (ViewNode* node = listed.node) return NodeChild(listed.dosName, node);
     hostIndex = listed.hostIndex;
   }
   std::optional<HostEntry> entry = root_.listings().VisibleAt(dir.fd, *dir.listing, hostIndex);
   if (!entry) return std::nullopt;
-  return Child{entry->dosName,  nullptr,          ChildPath(*dir.host, entry->hostName),
-               entry->hostName, entry->directory, entry->info};
+  return HostChild(dir, std::move(*entry));
 }
 
 DosResult<MediumEntry> StagedView::Stat(const DosPath& path) {
@@ -519,17 +561,26 @@ DosResult<std::optional<ScannedEntry>> StagedView::FindName(const DosPath& direc
   DosResult<Cursor> dir = Walk(directory, false);
   if (!dir.ok()) return DosError::PathNotFound;
   Positions(*dir);
-  const std::vector<size_t>* positions = nullptr;
-  if (dir->node) {
+  // The positions of the name, in order: listed by the node, or linked in the host listing.
+  const std::vector<size_t>* listed = nullptr;
+  size_t linked = HostListings::kNoIndex;
+  if (dir->merged) {
     auto named = dir->node->listed.byName.find(dosName);
-    if (named != dir->node->listed.byName.end()) positions = &named->second;
+    if (named != dir->node->listed.byName.end()) listed = &named->second;
   } else if (dir->listing) {
-    auto named = dir->listing->byDosName.find(dosName);
-    if (named != dir->listing->byDosName.end()) positions = &named->second;
+    auto first = dir->listing->firstOfDosName.find(dosName);
+    if (first != dir->listing->firstOfDosName.end()) linked = first->second;
   }
-  if (!positions) return std::optional<ScannedEntry>();
+  size_t taken = 0;
+  auto next = [&]() -> std::optional<size_t> {
+    if (listed)
+      return taken < listed->size() ? std::optional<size_t>((*listed)[taken++]) : std::nullopt;
+    if (linked == HostListings::kNoIndex) return std::nullopt;
+    return std::exchange(linked, dir->listing->inOrder[linked].nextOfName);
+  };
   // Of host names that differ only in case, the first visible is the entry.
-  for (size_t position : *positions) {
+  while (std::optional<size_t> at = next()) {
+    const size_t position = *at;
     std::optional<Child> child = EntryAt(*dir, position);
     if (!child) continue;
     std::optional<struct stat> info = InfoOf(*dir, *child);
@@ -562,7 +613,7 @@ DosResult<std::shared_ptr<FileContent>> StagedView::Create(const DosPath& path) 
     if (!node.content) {
       // Handles already open on the file see it emptied.
       if (std::optional<struct stat> info = InfoOf(*dir, *child))
-        node.content = OpenContent(*node.origin, *info);
+        node.content = OpenContent(JoinHostPath(*node.origin), *info);
       if (!node.content) node.content = NewContent(HostFd());
       node.content->attached = true;
     }

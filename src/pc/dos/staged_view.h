@@ -146,6 +146,8 @@ class StagedView {
   DosResult<Cursor> Walk(const DosPath& path, bool materialize);
   // The entry dosName of dir; none when dir has none.
   std::optional<Child> StepInto(Cursor& dir, const std::string& dosName, bool materialize);
+  static Child NodeChild(const std::string& dosName, ViewNode* node);
+  static Child HostChild(const Cursor& dir, HostEntry&& entry);
   std::optional<Cursor> Descend(const Cursor& dir, const Child& child);
   // What DOS learns of an entry; none when it has gone from the host.
   std::optional<struct stat> InfoOf(const Cursor& dir, const Child& child);
@@ -170,10 +172,10 @@ class StagedView {
   std::optional<Child> EntryAt(Cursor& dir, size_t position);
   uint64_t BytesBelow(Cursor& dir, std::set<std::pair<dev_t, ino_t>>& seen);
   std::shared_ptr<FileContent> NewContent(HostFd fd, std::function<HostFd()> reopen = {});
-  // Opens a host file of the run again, read only.
-  std::function<HostFd()> Reopener(const HostPath& file) const;
-  // The content already open on a host file, when it is still that file.
-  std::shared_ptr<FileContent> OpenContent(const HostPath& file, const struct stat& info);
+  // Opens the host file name in directory parent again, read only.
+  std::function<HostFd()> Reopener(HostPath parent, const std::string& name) const;
+  // The content already open on a host file (by joined host path), when it is still that file.
+  std::shared_ptr<FileContent> OpenContent(const std::string& joined, const struct stat& info);
   static void CollectOpen(const ViewNode& dir, const DosPath& path,
                           std::vector<std::pair<DosPath, std::shared_ptr<FileContent>>>& open);
 
@@ -184,7 +186,7 @@ class StagedView {
   std::set<std::string> leaving_;
   // Contents open on host files that no node holds, by joined host path, so that every handle on
   // one file shares one content.
-  std::map<std::string, std::weak_ptr<FileContent>> unnamed_;
+  std::unordered_map<std::string, std::weak_ptr<FileContent>> unnamed_;
   size_t unnamedPruned_ = 0;
   std::vector<std::weak_ptr<FileContent>> contents_;
   size_t contentsPruned_ = 0;

@@ -68,6 +68,8 @@ make_product() {
   done
   cp examples/sample/disk1/INSTMENU.EXE "$work/src/d1/"
   data_file "$disks"
+  # Written back now, or the first round's sync -f would write the sources out too.
+  sync -f "$work"
 }
 
 media() {
@@ -87,6 +89,7 @@ images_of() {
     mkfs.fat -F 16 -n "BENCH$d" -r $(((count / 16 + 2) * 16)) -C "$work/img/d$d.img" $((64 * 1024)) >/dev/null
     mcopy -i "$work/img/d$d.img" "$work/src/d$d"/* ::
   done
+  sync -f "$work"
 }
 
 ratios=()
@@ -131,6 +134,7 @@ for case in "${cases[@]}"; do
       for mb in 50 100 150 200; do head -c $((mb * 1024 * 1024)) /dev/urandom >"$work/src/d1/L$mb.DAT"; done
       cp examples/sample/disk1/INSTMENU.EXE "$work/src/d1/"
       data_file 1
+      sync -f "$work"
       copy_case large 1 dir 'cp -r "$work/src"/d1 "$work/ref/" && sync -f "$work/ref"'
       ;;
     sample)

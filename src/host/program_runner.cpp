@@ -103,10 +103,11 @@ int RunProgram(const HostOptions& options, const ProgramEntry& entry, Frontend& 
     const std::string drive =
         std::string("drive ") + commit.letter + ": (" + commit.directory + "): ";
     if (!commit.result.ok) {
-      frontend.HostMessage(drive +
-                           "the run's changes could not be saved: " + commit.result.failure +
-                           (commit.result.pending ? "; the next start finishes saving them"
-                                                  : "; the drive is as it was before the run"));
+      frontend.HostMessage(
+          drive + "the run's changes could not be saved: " + commit.result.failure +
+          (commit.result.pending    ? "; the next start finishes saving them"
+           : commit.result.unsynced ? "; they are in place but may not be on the disk yet"
+                                    : "; the drive is as it was before the run"));
       status = kExitNotSaved;
     } else if (!commit.result.failure.empty()) {
       frontend.HostMessage(drive + commit.result.failure);

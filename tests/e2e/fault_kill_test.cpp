@@ -34,6 +34,7 @@ const std::vector<std::string> kChangingCalls = {"write",    "pwrite64", "rename
 constexpr const char* kTracedSanitizer = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
 constexpr int kKilled = 128 + SIGKILL;
 constexpr int kKeysUsedUp = 3;
+constexpr int kNotSaved = 4;
 constexpr const char* kFinishedLine = "finished saving the changes of an interrupted run";
 constexpr const char* kDroppedLine = "dropped the unsaved changes of an interrupted run";
 constexpr unsigned kMaxThreads = 12;
@@ -261,6 +262,29 @@ TEST(KillAtEveryHostChange, OfAnInstallationThatOnlyMakesADirectoryToo) {
       EXPECT_EQ(ReadHostFile(reference.C() / "NEWDIR" / ("FILE" + std::to_string(i) + ".DAT")),
                 std::string(size_t(3000 * i), char('a' + i)));
   });
+}
+
+// The sync after a commit's one rename fails (EIO, injected): the run says its changes are in
+// place but perhaps not on the disk, never that the drive is as it was, and the next start has
+// nothing left to recover.
+TEST(KillAtEveryHostChange, AFailedSyncAfterTheOneRenameIsToldAsItIs) {
+  if (!StraceAvailable()) GTEST_SKIP() << "strace is not installed";
+  NewDirectoryInstall run;
+  const CapturedRun failed = RunCapturing(
+      Traced({"-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=1"},
+             run.Command(NewDirectoryInstall::Script())));
+  EXPECT_EQ(failed.status, kNotSaved) << failed.errors;
+  EXPECT_NE(failed.errors.find("they are in place but may not be on the disk yet"),
+            std::string::npos)
+      << failed.errors;
+  EXPECT_EQ(failed.errors.find("as it was before the run"), std::string::npos) << failed.errors;
+  std::string names;
+  for (const auto& [name, state] : TreeContent(run.C())) names += " " + name;
+  EXPECT_EQ(ReadHostFile(run.C() / "NEWDIR" / "FILE1.DAT"), std::string(3000, 'b')) << names;
+  const CapturedRun next = RunCapturing(run.Command(""));
+  EXPECT_EQ(next.status, kKeysUsedUp) << next.errors;
+  EXPECT_EQ(next.errors.find(kDroppedLine), std::string::npos) << next.errors;
+  EXPECT_FALSE(fs::exists(run.C() / kStagingDirectory));
 }
 
 }  // namespace

@@ -453,13 +453,14 @@ bool StartCommit(int root, int stage, const CommitPlan& plan, std::string& failu
   return false;
 }
 
-enum class OneRename { Done, Failed, NotOne };
+enum class OneRename { Done, Failed, Unsynced, NotOne };
 
 // A plan of a single rename from the stage (a new directory, or one file) changes the drive all
 // at once by itself and needs no record: its staged data is synced first and the directory it
 // lands in after. A rename that finds the new directory's name taken (it would have to merge), and
-// any other plan, is NotOne; Failed leaves the drive as it was, or changed but not synced.
-OneRename PutInPlaceAtOnce(int root, int stage, const CommitPlan& plan, std::string& failure) {
+// any other plan, is NotOne; Failed leaves the drive as it was, Unsynced changed but not synced.
+OneRename PutInPlaceAtOnce(int root, Stage& staged, const CommitPlan& plan, std::string& failure) {
+  const int stage = staged.fd();
   if (!plan.first.empty() || plan.second.size() != 1) return OneRename::NotOne;
   const CommitOp& op = plan.second[0];
   const bool newDirectory = op.kind == CommitOp::Kind::PlaceNewDirectory;
@@ -479,6 +480,9 @@ OneRename PutInPlaceAtOnce(int root, int stage, const CommitPlan& plan, std::str
   const int to = from < 0 ? -1 : directories.ParentOf(op.target);
   const std::string& fromName = op.path.path.back();
   const std::string& toName = op.target.path.back();
+  // From here on what the stage holds may be the drive's: no file of it goes, whatever the
+  // rename does, until the stage itself does.
+  staged.Seal();
   const bool renamed =
       to >= 0 && (newDirectory ? RenameWithoutReplacing(from, fromName, to, toName)
                                : renameat(from, fromName.c_str(), to, toName.c_str()) == 0);
@@ -489,7 +493,7 @@ OneRename PutInPlaceAtOnce(int root, int stage, const CommitPlan& plan, std::str
   }
   CommitSync placed(root, stage);
   placed.DirectoryOf(false, op.target.path);
-  return placed.Sync(failure, "the drive") ? OneRename::Done : OneRename::Failed;
+  return placed.Sync(failure, "the drive") ? OneRename::Done : OneRename::Unsynced;
 }
 
 }  // namespace
@@ -581,8 +585,12 @@ CommitOutcome CarryOut(int root, Stage& stage, const CommitPlan& plan) {
     return outcome;
   };
   const OneRename one =
-      plan.empty() ? OneRename::Done : PutInPlaceAtOnce(root, stageFd, plan, outcome.failure);
+      plan.empty() ? OneRename::Done : PutInPlaceAtOnce(root, stage, plan, outcome.failure);
   if (one == OneRename::Failed) return fail(false);
+  if (one == OneRename::Unsynced) {
+    outcome.unsynced = true;
+    return fail(false);
+  }
   if (one == OneRename::NotOne) {
     outcome.failure.clear();
     const bool twoPhases = !plan.first.empty();

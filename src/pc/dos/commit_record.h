@@ -66,6 +66,8 @@ struct CommitOutcome {
   bool ok = true;
   // The record is on the disk: the next start finishes the commit.
   bool pending = false;
+  // The changes are in place on the drive, but could not be synced.
+  bool unsynced = false;
   std::string failure;
 };
 

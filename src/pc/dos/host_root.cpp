@@ -93,6 +93,7 @@ CommitResult HostRoot::Commit() {
   CommitOutcome outcome = CarryOut(fd_.get(), *stage_, plan);
   result.ok = outcome.ok;
   result.pending = outcome.pending;
+  result.unsynced = outcome.unsynced;
   pending_ = outcome.pending;
   result.failure = outcome.failure;
   if (outcome.ok) view_->StartAgain();

@@ -35,6 +35,8 @@ class DriveUnavailable : public std::runtime_error {
 struct CommitResult {
   bool ok = true;
   bool pending = false;
+  // In place, but perhaps not on the disk: the sync after the changes failed.
+  bool unsynced = false;
   std::string failure;
 };
 

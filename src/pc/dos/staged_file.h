@@ -69,8 +69,14 @@ class Stage {
   // that the record has its room (and the blocks taken for it need not be freed); a new file
   // where there is none. -1 with errno set when it cannot be had.
   HostFd RecordFile(const char* name);
-  // A commit record names the stage's files now: none of them goes until the stage does.
-  void Seal() { sealed_ = true; }
+  // The commit is putting the stage's files in place, or a commit record names them: none of
+  // them goes until the stage does (a staged directory may be the drive's own by now).
+  void Seal() {
+    sealed_ = true;
+    // Nor is anything reached through a staged directory kept open, which may have moved.
+    openDir_.reset();
+    openDirFd_ = HostFd();
+  }
   // The stage was emptied and removed: the next change makes it again.
   void Removed() {
     ReleaseReserve();

@@ -133,8 +133,11 @@ expect_installed_tree() {
 
   # The sample command, which makes drive C: itself; it builds nothing, so its standard output
   # is the installer's alone.
-  "$prefix/bin/instmenu-sample" --help | grep -q '^usage: instmenu-sample ' ||
-    fail "instmenu-sample --help shows no usage"
+  # Read whole before it is searched: grep -q stops at the first match, and under pipefail the
+  # writer's SIGPIPE would then fail the test whenever grep was faster.
+  local help
+  help=$("$prefix/bin/instmenu-sample" --help)
+  grep -q '^usage: instmenu-sample ' <<<"$help" || fail "instmenu-sample --help shows no usage"
   c=$work/c-sample
   status=0
   "$prefix/bin/instmenu-sample" "$c" --headless --keys "@$sample/keys/first-install.keys" \

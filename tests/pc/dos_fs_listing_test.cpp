@@ -172,7 +172,9 @@ TEST(DosListing, CopyingManyFilesListsEachDirectoryOnce) {
     dos.Close(out);
   }
   EXPECT_EQ(dos.FindAll("COPY\\*.DAT").size(), size_t(kFiles));
-  EXPECT_EQ(MediumOf(dos, 'C').listingsRead(), 2u);
+  // The root at most twice (once more after the stage appeared in it), the new directory never:
+  // it is the run's own.
+  EXPECT_LE(MediumOf(dos, 'C').listingsRead(), 2u);
   EXPECT_EQ(c.Read("COPY/F59.DAT"), "59");
 }
 

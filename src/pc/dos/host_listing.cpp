@@ -73,6 +73,12 @@ std::optional<HostEntry> HostListings::Visible(int dir, const Named& named) {
   return entry;
 }
 
+bool HostListings::FirstHostNameIs(const Listing& listing, const std::string& dosName) {
+  auto first = listing.firstOfDosName.find(dosName);
+  return first != listing.firstOfDosName.end() &&
+         listing.inOrder[first->second].hostName == dosName;
+}
+
 bool HostListings::Names(const Listing& listing, const std::string& hostName) {
   const std::optional<std::string> dosName = DosNameOfHostName(hostName);
   if (!dosName) return false;

@@ -65,6 +65,14 @@ class HostListings {
   std::optional<HostEntry> VisibleAt(int dir, const Listing& listing, size_t index);
   // Whether a listing has an entry of this host name, of whatever kind.
   static bool Names(const Listing& listing, const std::string& hostName);
+  // Whether the first host name of dosName in a listing is dosName itself.
+  static bool FirstHostNameIs(const Listing& listing, const std::string& dosName);
+  // The listing last read of the directory with this device and inode, whether or not it is still
+  // current: a hint, for a host call to confirm.
+  const Listing* Kept(dev_t device, ino_t inode) const {
+    auto kept = listings_.find({device, inode});
+    return kept == listings_.end() ? nullptr : &kept->second;
+  }
   // The entry named in dir, when DOS can see an entry of its kind.
   static std::optional<HostEntry> Visible(int dir, const Named& named);
 

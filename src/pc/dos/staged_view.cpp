@@ -592,9 +592,23 @@ DosResult<std::optional<ScannedEntry>> StagedView::FindName(const DosPath& direc
   return std::optional<ScannedEntry>();
 }
 
+std::shared_ptr<FileContent> StagedView::OpenByDosName(Cursor& dir, const std::string& dosName) {
+  if (!dir.host || dir.fd < 0 || (dir.node && dir.node->children.contains(dosName))) return nullptr;
+  const HostListings::Listing* kept = root_.listings().Kept(dir.info.st_dev, dir.info.st_ino);
+  if (!kept || !HostListings::FirstHostNameIs(*kept, dosName)) return nullptr;
+  Child child;
+  child.dosName = dosName;
+  child.in = &*dir.host;
+  child.hostName = dosName;
+  DosResult<std::shared_ptr<FileContent>> content = ContentOf(dir, child);
+  return content.ok() ? *content : nullptr;
+}
+
 DosResult<std::shared_ptr<FileContent>> StagedView::Open(const DosPath& path, bool write) {
   DosResult<Cursor> dir = Walk(ParentOf(path), write);
   if (!dir.ok()) return dir.error();
+  if (!write)
+    if (std::shared_ptr<FileContent> content = OpenByDosName(*dir, path.back())) return content;
   std::optional<Child> child = StepInto(*dir, path.back(), write);
   if (!child) return DosError::FileNotFound;
   if (child->directory) return DosError::AccessDenied;

@@ -151,6 +151,11 @@ class StagedView {
   std::optional<Cursor> Descend(const Cursor& dir, const Child& child);
   // What DOS learns of an entry; none when it has gone from the host.
   std::optional<struct stat> InfoOf(const Cursor& dir, const Child& child);
+  // A file the run has not touched, opened by its DOS name when that was its host name at the
+  // directory's last listing: an upper-case name comes first among the host names of one DOS
+  // name, so a regular file found there is the one DOS sees, and no look at the directory is
+  // needed. nullptr: the lookup decides.
+  std::shared_ptr<FileContent> OpenByDosName(Cursor& dir, const std::string& dosName);
   // The content of a file, opened on the host when the run has not opened it before.
   DosResult<std::shared_ptr<FileContent>> ContentOf(const Cursor& dir, const Child& child);
   bool OnStageDevice(const Cursor& dir) const;

@@ -116,6 +116,35 @@ TEST(DosListing, WhatOneCallFoundIsNotTakenForTheNext) {
   EXPECT_FALSE(fs::exists(c.path() / "DATA.TXT"));
 }
 
+TEST(DosListing, AnUpperCaseHostNameTakenAtOnceIsStillTheEntryDosSees) {
+  TempDir base;
+  base.Write("outside/SECRET.TXT", "secret");
+  base.Write("drive/F.TXT", "upper");
+  base.Write("drive/f.txt", "lower");
+  const fs::path root = base.path() / "drive";
+  MachineConfig config;
+  config.drives.push_back(fstest::Fixed('C', root));
+  config.startDrive = 'C';
+  Dos dos(config);
+  EXPECT_EQ(ReadBack(dos, "F.TXT"), "upper");
+  EXPECT_EQ(dos.FindAll("F.TXT"), (std::vector<std::string>{"F.TXT"}));
+
+  // Whatever now stands under the upper-case name decides, as the listing would: a link is not
+  // seen, so its twin is; a directory is the entry.
+  fs::remove(root / "F.TXT");
+  fs::create_symlink("../outside/SECRET.TXT", root / "F.TXT");
+  EXPECT_EQ(ReadBack(dos, "F.TXT"), "lower");
+  EXPECT_EQ(dos.FindAll("F.TXT"), (std::vector<std::string>{"F.TXT"}));
+  fs::remove(root / "F.TXT");
+  fs::create_directory(root / "F.TXT");
+  EXPECT_EQ(ReadBack(dos, "F.TXT"), "error 5");
+  EXPECT_EQ(dos.FindAll("F.TXT"), std::vector<std::string>{});
+  EXPECT_EQ(dos.FindAll("F.TXT", 0x10), (std::vector<std::string>{"F.TXT"}));
+  fs::remove(root / "F.TXT");
+  EXPECT_EQ(ReadBack(dos, "F.TXT"), "lower");
+  EXPECT_EQ(base.Read("outside/SECRET.TXT"), "secret");
+}
+
 TEST(DosListing, TheFirstOfCollidingHostNamesStaysTheVisibleOne) {
   TempDir base;
   base.Write("outside/SECRET.TXT", "secret");

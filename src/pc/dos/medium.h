@@ -41,6 +41,8 @@ struct ScannedEntry {
   MediumEntry entry;
   size_t position = 0;
 };
+// A position after which a search has nothing more to find.
+constexpr size_t kPastEveryEntry = SIZE_MAX / 2;
 
 using NameFilter = std::function<bool(const std::string& dosName)>;
 using EntryFilter = std::function<bool(const MediumEntry& entry)>;
@@ -84,7 +86,8 @@ class Medium {
                                                       const NameFilter& wanted,
                                                       const EntryFilter& accepted) = 0;
   // The entry of directory named dosName, where Scan from the start would find it first; none
-  // when there is none. A medium that can look a name up does so at once; the rest scan.
+  // when there is none. A medium that can look a name up does so at once; the rest scan. The
+  // position may be kPastEveryEntry: a search for one name has nothing to go on to.
   virtual DosResult<std::optional<ScannedEntry>> FindName(const DosPath& directory,
                                                           const std::string& dosName,
                                                           const EntryFilter& accepted) {

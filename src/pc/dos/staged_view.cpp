@@ -560,6 +560,10 @@ DosResult<std::optional<ScannedEntry>> StagedView::FindName(const DosPath& direc
                                                             const EntryFilter& accepted) {
   DosResult<Cursor> dir = Walk(directory, false);
   if (!dir.ok()) return DosError::PathNotFound;
+  if (std::optional<MediumEntry> entry = StatByDosName(*dir, dosName)) {
+    if (!accepted(*entry)) return std::optional<ScannedEntry>();
+    return std::optional<ScannedEntry>(ScannedEntry{*entry, kPastEveryEntry});
+  }
   Positions(*dir);
   // The positions of the name, in order: listed by the node, or linked in the host listing.
   const std::vector<size_t>* listed = nullptr;
@@ -592,10 +596,23 @@ DosResult<std::optional<ScannedEntry>> StagedView::FindName(const DosPath& direc
   return std::optional<ScannedEntry>();
 }
 
-std::shared_ptr<FileContent> StagedView::OpenByDosName(Cursor& dir, const std::string& dosName) {
-  if (!dir.host || dir.fd < 0 || (dir.node && dir.node->children.contains(dosName))) return nullptr;
+bool StagedView::NamedOnHostAsInDos(const Cursor& dir, const std::string& dosName) const {
+  if (!dir.host || dir.fd < 0 || (dir.node && dir.node->children.contains(dosName))) return false;
   const HostListings::Listing* kept = root_.listings().Kept(dir.info.st_dev, dir.info.st_ino);
-  if (!kept || !HostListings::FirstHostNameIs(*kept, dosName)) return nullptr;
+  return kept && HostListings::FirstHostNameIs(*kept, dosName);
+}
+
+std::optional<MediumEntry> StagedView::StatByDosName(const Cursor& dir,
+                                                     const std::string& dosName) {
+  struct stat info;
+  if (!NamedOnHostAsInDos(dir, dosName) || !StatIn(dir.fd, dosName, info) ||
+      !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
+    return std::nullopt;
+  return ToMediumEntry(dosName, info);
+}
+
+std::shared_ptr<FileContent> StagedView::OpenByDosName(Cursor& dir, const std::string& dosName) {
+  if (!NamedOnHostAsInDos(dir, dosName)) return nullptr;
   Child child;
   child.dosName = dosName;
   child.in = &*dir.host;

@@ -156,6 +156,11 @@ class StagedView {
   // name, so a regular file found there is the one DOS sees, and no look at the directory is
   // needed. nullptr: the lookup decides.
   std::shared_ptr<FileContent> OpenByDosName(Cursor& dir, const std::string& dosName);
+  // The same for what a search for one name finds.
+  std::optional<MediumEntry> StatByDosName(const Cursor& dir, const std::string& dosName);
+  // Whether dosName was the host name of an entry of dir the run has not touched, at the
+  // directory's last listing (the hint both take).
+  bool NamedOnHostAsInDos(const Cursor& dir, const std::string& dosName) const;
   // The content of a file, opened on the host when the run has not opened it before.
   DosResult<std::shared_ptr<FileContent>> ContentOf(const Cursor& dir, const Child& child);
   bool OnStageDevice(const Cursor& dir) const;

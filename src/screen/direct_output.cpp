@@ -26,7 +26,8 @@ WriteState& State() {
 
 // The linear cell index of the write position; it may lie off the screen either way.
 int PositionIndex() {
-  return State().row * kScreenColumns + State().col;
+  const WriteState& state = State();
+  return state.row * kScreenColumns + state.col;
 }
 
 // After n cells the position moves on along the row; past the row's end the row advances by
@@ -106,8 +107,9 @@ void ScrollRow(const Rectangle& r, int row, int lines, int direction, uint16_t b
 }  // namespace
 
 void SetPos(int16_t row, int16_t col) {
-  State().row = row;
-  State().col = col;
+  WriteState& state = State();
+  state.row = row;
+  state.col = col;
 }
 
 void GetPos(int16_t* row, int16_t* col) {

@@ -38,8 +38,12 @@ Video::Video(Machine& machine)
 Video::~Video() = default;
 
 void Video::ClearTextMemory(const Adapter& adapter) {
-  for (uint32_t offset = 0; offset < kTextWindowBytes; offset += 2)
-    memory_.Write16(adapter.textBase() + offset, kBlankCell);
+  // The text window lies below 1 MiB, so it is one block of the machine's memory.
+  uint8_t* text = memory_.Span(adapter.textBase(), kTextWindowBytes);
+  for (uint32_t offset = 0; offset < kTextWindowBytes; offset += 2) {
+    text[offset] = uint8_t(kBlankCell & 0xFF);
+    text[offset + 1] = uint8_t(kBlankCell >> 8);
+  }
 }
 
 void Video::HandleInt10(Regs& regs) {

@@ -5,13 +5,6 @@
 
 namespace pc {
 
-uint8_t* Memory::Span(uint32_t linear, uint32_t length) {
-  linear &= kSize - 1;
-  if (length > kSize - linear) return nullptr;
-  ++writes_;
-  return bytes_.get() + linear;
-}
-
 void Memory::ReadBlock(uint32_t linear, void* out, uint32_t length) const {
   auto* dst = static_cast<uint8_t*>(out);
   for (uint32_t done = 0; done < length;) {

@@ -47,7 +47,12 @@ class Memory {
   void Write16(FarPtr p, uint16_t v) { Write16(p.Linear(), v); }
 
   // A contiguous view of [linear, linear + length), or nullptr when the range wraps at 1 MiB.
-  uint8_t* Span(uint32_t linear, uint32_t length);
+  uint8_t* Span(uint32_t linear, uint32_t length) {
+    linear &= kSize - 1;
+    if (length > kSize - linear) return nullptr;
+    ++writes_;
+    return bytes_.get() + linear;
+  }
 
   void ReadBlock(uint32_t linear, void* out, uint32_t length) const;
   void WriteBlock(uint32_t linear, const void* in, uint32_t length);

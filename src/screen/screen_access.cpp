@@ -121,11 +121,8 @@ bool EnvironmentAsksForSnowFree() {
   return !value.IsNull() && EqualsIgnoringCase(crt::ReadFarString(value), kSnowFreeValue);
 }
 
-}  // namespace
-
-void ScreenInit() {
-  ScreenAccess& access = Access();
-  if (access.initialised) return;
+// The first screen operation on a machine settles how the screen is reached.
+[[gnu::noinline]] void InitialiseAccess(ScreenAccess& access) {
   access.initialised = true;
   access.snowFree = EnvironmentAsksForSnowFree();
 
@@ -137,6 +134,15 @@ void ScreenInit() {
 
   access.copy = access.snowFree ? SnowFreeCopy : PlainCopy;
   access.fill = access.snowFree ? SnowFreeFill : PlainFill;
+}
+
+}  // namespace
+
+// Called before nearly every cell is read or written: once settled, a check in place.
+void ScreenInit() {
+  ScreenAccess& access = Access();
+  if (!access.initialised) [[unlikely]]
+    InitialiseAccess(access);
 }
 
 bool IsMonoMode() {

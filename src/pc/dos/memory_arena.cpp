@@ -35,6 +35,8 @@ void MemoryArena::WriteBlock(const MemoryBlock& block) {
 
 DosResult<std::vector<MemoryBlock>> MemoryArena::Blocks() const {
   std::vector<MemoryBlock> blocks;
+  // A program's arena holds a handful of blocks: one allocation for the walk.
+  blocks.reserve(16);
   // Every step moves at least one paragraph up and stops at top, so a damaged chain cannot loop.
   for (uint32_t mcb = first_; mcb < top_;) {
     uint8_t signature = memory_.Read8(McbLinear(uint16_t(mcb), kMcbOffsetSignature));

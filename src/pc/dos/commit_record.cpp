@@ -344,14 +344,14 @@ bool ApplyAll(int root, int stage, const std::vector<CommitOp>& ops, bool keepDi
   return true;
 }
 
-bool IsStagedFileName(const std::string& name) {
-  return name.size() > 1 && name[0] == 'f' &&
+// Whether name is one the stage numbers its own entries with: the letter, then digits.
+bool IsStagedName(const std::string& name, char letter) {
+  return name.size() > 1 && name[0] == letter &&
          std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool IsStagedDirectoryName(const std::string& name) {
-  return name.size() > 1 && name[0] == 'd' &&
-         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+bool IsStagedFileName(const std::string& name) {
+  return IsStagedName(name, 'f');
 }
 
 // Removes directory name of dir and everything in it, never through a link.
@@ -561,7 +561,7 @@ bool RemoveStage(int root, int stage) {
     const std::string& name = names[i];
     if (IsStagedFileName(name) || name == kUnfinishedRecord || name == kReserveFileName)
       unlinkat(stage, name.c_str(), 0);
-    else if (IsStagedDirectoryName(name) && IsDirectory(stage, name, kinds[i]))
+    else if (IsStagedName(name, 'd') && IsDirectory(stage, name, kinds[i]))
       RemoveTree(stage, name, kDeepestMerge);
   }
   // The record goes last: until then a start after a kill carries it out again, which finds

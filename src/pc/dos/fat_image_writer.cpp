@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "pc/dos/image_journal.h"
+#include "pc/dos/little_endian.h"
 
 namespace pc {
 
@@ -34,16 +35,6 @@ constexpr size_t kMostSlots = size_t(UINT16_MAX) + 1;
 constexpr size_t kZeroPiece = 64 * 1024;
 
 using Slot = std::array<uint8_t, kDirectoryEntryBytes>;
-
-void Put16(uint8_t* at, uint32_t value) {
-  at[0] = uint8_t(value);
-  at[1] = uint8_t(value >> 8);
-}
-
-void Put32(uint8_t* at, uint32_t value) {
-  Put16(at, value);
-  Put16(at + 2, value >> 16);
-}
 
 void PutName(uint8_t* at, const std::string& dosName) {
   const FcbName fcb = ToFcbName(dosName);

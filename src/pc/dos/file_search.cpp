@@ -3,26 +3,13 @@
 #include <algorithm>
 
 #include "pc/dos/dos_attributes.h"
+#include "pc/dos/little_endian.h"
 
 namespace pc {
 
 bool SearchAdmits(uint8_t entryAttributes, uint8_t searchAttributes) {
   return (entryAttributes & kAttrSearchable & ~searchAttributes) == 0;
 }
-
-namespace {
-
-void Put16(uint8_t* at, uint16_t v) {
-  at[0] = uint8_t(v);
-  at[1] = uint8_t(v >> 8);
-}
-
-void Put32(uint8_t* at, uint32_t v) {
-  Put16(at, uint16_t(v));
-  Put16(at + 2, uint16_t(v >> 16));
-}
-
-}  // namespace
 
 void WriteSearchArea(Memory& memory, FarPtr dta, const SearchResult& result) {
   // Made here and written in one block: a search writes the area on every call.

@@ -102,7 +102,7 @@ HostFd Stage::NewFile(std::string& name) {
   int dir = fd();
   if (dir < 0 || !ReserveForFile()) return HostFd();
   for (;;) {
-    name = "f" + std::to_string(++files_);
+    name = Numbered('f', files_);
     HostFd file(openat(dir, name.c_str(), kNewFileFlags, kNewFileMode));
     if (file.valid() || errno != EEXIST) return file;
   }
@@ -142,29 +142,39 @@ std::shared_ptr<StagedDirectory> Stage::MakeDirectory(std::shared_ptr<StagedDire
   auto dir = std::make_shared<StagedDirectory>();
   dir->parent = std::move(parent);
   for (;;) {
-    dir->name = dir->parent ? name : "d" + std::to_string(++directories_);
+    dir->name = dir->parent ? name : Numbered('d', directories_);
     if (mkdirat(in, dir->name.c_str(), kNewDirectoryMode) == 0) return dir;
     if (errno != EEXIST || dir->parent) return nullptr;
   }
 }
 
+std::string Stage::Numbered(char prefix, uint64_t& counter) {
+  return prefix + std::to_string(++counter);
+}
+
+bool Stage::RenameInStage(const StagedDirectory* from, const std::string& name,
+                          const StagedDirectory* into, std::string& to, char prefix,
+                          uint64_t& counter) {
+  const int fromFd = DirectoryFd(from);
+  if (fromFd < 0) return false;
+  // Both directories open at once: the one-directory cache would close the first.
+  HostFd held(fcntl(fromFd, F_DUPFD_CLOEXEC, 0));
+  const int intoFd = DirectoryFd(into);
+  if (!held.valid() || intoFd < 0) return false;
+  for (;;) {
+    if (!into) to = Numbered(prefix, counter);
+    if (RenameWithoutReplacing(held.get(), name, intoFd, to)) return true;
+    if (errno != EEXIST || into) return false;
+  }
+}
+
 bool Stage::MoveDirectory(StagedDirectory& dir, std::shared_ptr<StagedDirectory> parent,
                           const std::string& name) {
-  const int from = DirectoryFd(dir.parent.get());
-  if (from < 0) return false;
-  // Both directories open at once: the one-directory cache would close the first.
-  HostFd fromFd(fcntl(from, F_DUPFD_CLOEXEC, 0));
-  const int to = DirectoryFd(parent.get());
-  if (!fromFd.valid() || to < 0) return false;
-  for (;;) {
-    const std::string newName = parent ? name : "d" + std::to_string(++directories_);
-    if (RenameWithoutReplacing(fromFd.get(), dir.name, to, newName)) {
-      dir.parent = std::move(parent);
-      dir.name = newName;
-      return true;
-    }
-    if (errno != EEXIST || parent) return false;
-  }
+  std::string to = name;
+  if (!RenameInStage(dir.parent.get(), dir.name, parent.get(), to, 'd', directories_)) return false;
+  dir.parent = std::move(parent);
+  dir.name = std::move(to);
+  return true;
 }
 
 bool Stage::RemoveDirectory(const StagedDirectory& dir) {
@@ -179,16 +189,7 @@ bool Stage::RemoveDirectory(const StagedDirectory& dir) {
 
 bool Stage::MoveFile(const StagedDirectory* dir, const std::string& name,
                      const StagedDirectory* toDir, std::string& to) {
-  const int from = DirectoryFd(dir);
-  if (from < 0) return false;
-  HostFd fromFd(fcntl(from, F_DUPFD_CLOEXEC, 0));
-  const int into = DirectoryFd(toDir);
-  if (!fromFd.valid() || into < 0) return false;
-  for (;;) {
-    if (!toDir) to = "f" + std::to_string(++files_);
-    if (RenameWithoutReplacing(fromFd.get(), name, into, to)) return true;
-    if (errno != EEXIST || toDir) return false;
-  }
+  return RenameInStage(dir, name, toDir, to, 'f', files_);
 }
 
 void Stage::Unlink(const StagedDirectory* dir, const std::string& name) {
@@ -253,10 +254,17 @@ bool FileContent::MakeOwn() {
     errno = saved;
     return false;
   }
-  fd_ = std::move(copy);
+  TakeStaged(std::move(copy), std::move(name), nullptr, std::nullopt);
+  return true;
+}
+
+void FileContent::TakeStaged(HostFd file, std::string name, std::shared_ptr<StagedDirectory> dir,
+                             std::optional<uint64_t> size) {
+  fd_ = std::move(file);
   own = true;
   stageName = std::move(name);
-  return true;
+  stageDir = std::move(dir);
+  ownSize_ = size;
 }
 
 bool FileContent::Empty() {
@@ -270,10 +278,7 @@ bool FileContent::Empty() {
   std::string name;
   HostFd empty = stage->NewFile(name);
   if (!empty.valid()) return false;
-  fd_ = std::move(empty);
-  own = true;
-  stageName = std::move(name);
-  ownSize_ = 0;
+  TakeStaged(std::move(empty), std::move(name), nullptr, 0);
   return true;
 }
 
@@ -281,11 +286,7 @@ bool FileContent::CreateIn(std::shared_ptr<StagedDirectory> dir, const std::stri
   Forget();
   HostFd empty = stage->NewFileIn(*dir, name);
   if (!empty.valid()) return false;
-  fd_ = std::move(empty);
-  own = true;
-  stageName = name;
-  stageDir = std::move(dir);
-  ownSize_ = 0;
+  TakeStaged(std::move(empty), name, std::move(dir), 0);
   return true;
 }
 

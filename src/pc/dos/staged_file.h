@@ -90,6 +90,12 @@ class Stage {
  private:
   bool Reserve(off_t size);
   bool ReserveForFile();
+  // A new name of the stage's own: prefix and the next number of counter.
+  static std::string Numbered(char prefix, uint64_t& counter);
+  // Renames name in from (the stage itself when none) to to in into; with no into, to a new name
+  // of the stage's own (prefix, counter), which to is set to.
+  bool RenameInStage(const StagedDirectory* from, const std::string& name,
+                     const StagedDirectory* into, std::string& to, char prefix, uint64_t& counter);
 
   int root_;
   HostFd dir_;
@@ -205,6 +211,10 @@ struct FileContent {
   void Forget();
   // A write went out, or was gathered (written < 0: it failed): a known size follows it.
   ssize_t WrittenOwn(uint64_t offset, ssize_t written);
+  // The content is the stage's file name (in dir, or directly in the stage), open as file, of a
+  // known size or none.
+  void TakeStaged(HostFd file, std::string name, std::shared_ptr<StagedDirectory> dir,
+                  std::optional<uint64_t> size);
 
   HostFd fd_;
   int handles_ = 0;

@@ -613,11 +613,8 @@ std::optional<MediumEntry> StagedView::StatByDosName(const Cursor& dir,
 
 std::shared_ptr<FileContent> StagedView::OpenByDosName(Cursor& dir, const std::string& dosName) {
   if (!NamedOnHostAsInDos(dir, dosName)) return nullptr;
-  Child child;
-  child.dosName = dosName;
-  child.in = &*dir.host;
-  child.hostName = dosName;
-  DosResult<std::shared_ptr<FileContent>> content = ContentOf(dir, child);
+  DosResult<std::shared_ptr<FileContent>> content =
+      ContentOf(dir, HostChild(dir, HostEntry{dosName, dosName, false, std::nullopt}));
   return content.ok() ? *content : nullptr;
 }
 

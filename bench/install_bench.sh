@@ -111,13 +111,14 @@ round() {
 }
 
 copy_case() {
-  local name=$1 disks=$2 kind=${3:-dir} keys
+  local name=$1 disks=$2 kind=${3:-dir} keys drives
   keys=$(copy_keys "$disks")
-  # shellcheck disable=SC2046
+  # Worked out before the rounds: a subshell inside the timed command costs a millisecond or two.
+  drives=$(media "$disks" "$kind" | tr '\n' ' ')
   for _ in $(seq "$rounds"); do
     round 'rm -rf "$work/c" "$work/ref"; mkdir -p "$work/c" "$work/ref"' \
       "$4" \
-      '"$instmenu" -A $(media '"$disks $kind"') -C "$work/c" --headless --keys "'"$keys"'" >/dev/null'
+      '"$instmenu" -A '"$drives"' -C "$work/c" --headless --keys "'"$keys"'" >/dev/null'
   done
   [ "$(ls "$work/c/BENCH" | wc -l)" -ge 2 ] || { echo "$name: nothing was installed" >&2; exit 1; }
   report "$name"

@@ -157,13 +157,17 @@ bool Stage::RenameInStage(const StagedDirectory* from, const std::string& name,
                           uint64_t& counter) {
   const int fromFd = DirectoryFd(from);
   if (fromFd < 0) return false;
-  // Both directories open at once: the one-directory cache would close the first.
-  HostFd held(fcntl(fromFd, F_DUPFD_CLOEXEC, 0));
+  // Two directories open at once: the one-directory cache would close the first.
+  HostFd held;
+  if (from != into) {
+    held = HostFd(fcntl(fromFd, F_DUPFD_CLOEXEC, 0));
+    if (!held.valid()) return false;
+  }
   const int intoFd = DirectoryFd(into);
-  if (!held.valid() || intoFd < 0) return false;
+  if (intoFd < 0) return false;
   for (;;) {
     if (!into) to = Numbered(prefix, counter);
-    if (RenameWithoutReplacing(held.get(), name, intoFd, to)) return true;
+    if (RenameWithoutReplacing(held.valid() ? held.get() : fromFd, name, intoFd, to)) return true;
     if (errno != EEXIST || into) return false;
   }
 }
@@ -190,6 +194,12 @@ bool Stage::RemoveDirectory(const StagedDirectory& dir) {
 bool Stage::MoveFile(const StagedDirectory* dir, const std::string& name,
                      const StagedDirectory* toDir, std::string& to) {
   return RenameInStage(dir, name, toDir, to, 'f', files_);
+}
+
+void Stage::KeepOpen(const std::shared_ptr<FileContent>& content) {
+  std::weak_ptr<FileContent>& slot = keptOpen_[nextKept_++ % keptOpen_.size()];
+  if (std::shared_ptr<FileContent> let = slot.lock(); let && let != content) let->Idle();
+  slot = content;
 }
 
 void Stage::Unlink(const StagedDirectory* dir, const std::string& name) {
@@ -221,7 +231,10 @@ void FileContent::Release() {
   // What was written goes out now, where a failure is still heard of at the commit.
   Flush();
   Forget();
-  if (own || reopen) fd_ = HostFd();
+  if (own && stage)
+    stage->KeepOpen(shared_from_this());
+  else if (reopen)
+    fd_ = HostFd();
 }
 
 void FileContent::Forget() {
@@ -308,6 +321,8 @@ ssize_t FileContent::ReadHost(uint64_t offset, uint8_t* data, size_t size, uint6
   const int fd = Fd();
   if (fd < 0) return -1;
   size_t done = 0;
+  // A file of the run's own ends where the run's writes left it.
+  const uint64_t end = ownSize_ ? *ownSize_ : openedEnd_;
   // One host call moves the whole range; the loop only continues after a short transfer.
   while (done < size) {
     ++hostCalls;
@@ -320,7 +335,7 @@ ssize_t FileContent::ReadHost(uint64_t offset, uint8_t* data, size_t size, uint6
     if (n == 0) break;
     done += size_t(n);
     // A transfer short of the size the file was opened with is no end yet; one that reaches it is.
-    if (offset + done >= openedEnd_) break;
+    if (offset + done >= end) break;
   }
   return ssize_t(done);
 }

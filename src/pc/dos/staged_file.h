@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@ namespace pc {
 constexpr const char* kStageName = ".instmenu-staging";
 // The stage's file that keeps room for the commit record.
 constexpr const char* kReserveFileName = "reserve";
+
+struct FileContent;
 
 // A directory the run made, made in the stage as DOS makes it: the files created in it are
 // created in it under their host names and the directories made in it inside it, so that the
@@ -86,6 +89,10 @@ class Stage {
     sealed_ = false;
   }
   dev_t device() const { return device_; }
+  // A file of the stage no handle holds any more stays open until a few more have been let go:
+  // a program mostly comes back to a file it has just closed (to rename it, delete it or read
+  // what it wrote), and the open file answers that without the host opening it again.
+  void KeepOpen(const std::shared_ptr<FileContent>& content);
 
  private:
   bool Reserve(off_t size);
@@ -109,6 +116,8 @@ class Stage {
   // The staged directory last opened, kept open: files are mostly made one after another in one.
   std::shared_ptr<const StagedDirectory> openDir_;
   HostFd openDirFd_;
+  std::array<std::weak_ptr<FileContent>, 4> keptOpen_;
+  size_t nextKept_ = 0;
 };
 
 // The content of one DOS file: a host file of the drive as the run found it, read only, until the
@@ -122,7 +131,7 @@ class Stage {
 // host file system has room for a whole window, so that a full disk is still met by the DOS write
 // that runs out of room; a gathered write the host fails all the same is kept as the content's
 // failure, and the commit then saves nothing.
-struct FileContent {
+struct FileContent : std::enable_shared_from_this<FileContent> {
   // reopen opens the host file again once no handle holds it open; none for a file only the
   // stage holds.
   FileContent(HostFd file, std::shared_ptr<Stage> stage, std::function<HostFd()> reopen = {})
@@ -184,8 +193,9 @@ struct FileContent {
   // The host file, open: opened again when no handle has held it for a while; -1 with errno set
   // when it cannot be.
   int Fd();
-  // A handle opens and closes on the content. A file no handle holds is closed on the host, so
-  // that a run that stages thousands of files keeps only the open ones open.
+  // A handle opens and closes on the content. A file no handle holds is closed on the host (one
+  // of the stage's after a few more, see Stage::KeepOpen), so that a run that stages thousands of
+  // files keeps only the open ones open.
   void Acquire() { ++handles_; }
   void Release();
   // Closes the host file when no handle holds it.

@@ -14,6 +14,7 @@
 
 #include "copying/file_copier.h"
 #include "pc/config.h"
+#include "pc/dos/dos_datetime.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/kernel.h"
 #include "pc/machine.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   }
   const uint8_t keepOpen = argc > 3 ? uint8_t(std::atoi(argv[3])) : 1;
 
+  // As the program does.
+  pc::ReadTimeZoneOnce();
   pc::MachineConfig config;
   pc::DriveConfig diskette;
   diskette.letter = 'A';

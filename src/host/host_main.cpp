@@ -13,6 +13,7 @@
 #include "host/program_identity.h"
 #include "host/terminal_frontend.h"
 #include "host/terminal_restore.h"
+#include "pc/dos/dos_datetime.h"
 
 namespace host {
 
@@ -24,8 +25,7 @@ int HostMain(int argc, const char* const* argv, const ProgramEntry& entry) {
   std::cerr << parsed.error << std::flush;
   if (!parsed.options) return parsed.exitStatus;
   HostOptions& options = *parsed.options;
-  // DOS keeps local times: the host's time zone is read once, not again for every file time.
-  setenv("TZ", ":/etc/localtime", 0);
+  pc::ReadTimeZoneOnce();
   // A limit on file sizes is a full disk to DOS (a short write), not the end of the process.
   signal(SIGXFSZ, SIG_IGN);
   // Before anything is drawn: a drive another run holds ends this one at once, unchanged.

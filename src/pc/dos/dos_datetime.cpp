@@ -1,5 +1,6 @@
 #include "pc/dos/dos_datetime.h"
 
+#include <cstdlib>
 #include <optional>
 
 namespace pc {
@@ -52,6 +53,10 @@ time_t FromDosDateTime(DosDateTime stamp) {
   local.tm_sec = (stamp.time & 0x1F) * 2;
   local.tm_isdst = -1;
   return mktime(&local);
+}
+
+void ReadTimeZoneOnce() {
+  setenv("TZ", ":/etc/localtime", 0);
 }
 
 }  // namespace pc

@@ -18,4 +18,8 @@ struct DosDateTime {
 DosDateTime ToDosDateTime(time_t when);
 time_t FromDosDateTime(DosDateTime stamp);
 
+// Has the host's time zone read once for the process, where the user has not named one, instead
+// of looked up again at every conversion of a DOS time (a stat for every file copied).
+void ReadTimeZoneOnce();
+
 }  // namespace pc

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "pc/dos/critical_error.h"
 
@@ -31,6 +32,62 @@ constexpr uint64_t kGatherRoom = 2 * uint64_t(kWindow);
 // committed: this much to start with, and more for every file staged.
 constexpr off_t kReserveBase = 64 * 1024;
 constexpr off_t kReservePerFile = 128;
+
+// Read-ahead windows and gathering buffers a file is done with, a few kept for the next file: a
+// new one would have the host map and clear its pages again for every file read or written.
+constexpr size_t kSpareBuffers = 4;
+struct SpareBuffers {
+  std::mutex lock;
+  std::vector<std::unique_ptr<uint8_t[]>> windows;
+  std::vector<std::vector<uint8_t>> gathering;
+};
+
+SpareBuffers& Spares() {
+  // Never destroyed: a file content may outlive the statics at the end of the process.
+  static SpareBuffers& spares = *new SpareBuffers;
+  return spares;
+}
+
+std::unique_ptr<uint8_t[]> TakeWindow() {
+  SpareBuffers& spares = Spares();
+  std::lock_guard<std::mutex> held(spares.lock);
+  if (spares.windows.empty()) return std::unique_ptr<uint8_t[]>(new uint8_t[kWindow]);
+  std::unique_ptr<uint8_t[]> window = std::move(spares.windows.back());
+  spares.windows.pop_back();
+  return window;
+}
+
+void GiveBack(std::unique_ptr<uint8_t[]>& window) {
+  if (!window) return;
+  SpareBuffers& spares = Spares();
+  std::lock_guard<std::mutex> held(spares.lock);
+  if (spares.windows.size() < kSpareBuffers) spares.windows.push_back(std::move(window));
+  window.reset();
+}
+
+std::vector<uint8_t> TakeGathering() {
+  SpareBuffers& spares = Spares();
+  std::lock_guard<std::mutex> held(spares.lock);
+  std::vector<uint8_t> buffer;
+  if (!spares.gathering.empty()) {
+    buffer = std::move(spares.gathering.back());
+    spares.gathering.pop_back();
+  }
+  buffer.reserve(kWindow);
+  return buffer;
+}
+
+void GiveBack(std::vector<uint8_t>& buffer) {
+  if (buffer.capacity() >= kWindow) {
+    SpareBuffers& spares = Spares();
+    std::lock_guard<std::mutex> held(spares.lock);
+    if (spares.gathering.size() < kSpareBuffers) {
+      buffer.clear();
+      spares.gathering.push_back(std::move(buffer));
+    }
+  }
+  buffer = std::vector<uint8_t>();
+}
 
 // Whether the process may make a file reach end bytes (its limit on file sizes).
 bool WithinFileSizeLimit(uint64_t end) {
@@ -210,6 +267,8 @@ void Stage::Unlink(const StagedDirectory* dir, const std::string& name) {
 
 FileContent::~FileContent() {
   if (own && !attached && stage) stage->Unlink(stageDir.get(), stageName);
+  GiveBack(ahead_);
+  GiveBack(gathered_);
 }
 
 int FileContent::Fd() {
@@ -239,9 +298,9 @@ void FileContent::Release() {
 
 void FileContent::Forget() {
   opened_.reset();
-  ahead_.reset();
+  GiveBack(ahead_);
   aheadSize_ = 0;
-  gathered_.clear();
+  GiveBack(gathered_);
   readEnd_ = writeEnd_ = knownEnd_ = openedEnd_ = UINT64_MAX;
 }
 
@@ -385,7 +444,7 @@ ssize_t FileContent::Read(uint64_t offset, uint8_t* data, size_t size, uint64_t&
     return n;
   }
   // Not zeroed first: the read fills what counts.
-  if (!ahead_) ahead_.reset(new uint8_t[kWindow]);
+  if (!ahead_) ahead_ = TakeWindow();
   aheadSize_ = 0;
   const ssize_t n = ReadHost(offset, ahead_.get(), kWindow, hostCalls);
   if (n < 0) return -1;
@@ -422,7 +481,7 @@ ssize_t FileContent::Write(uint64_t offset, const uint8_t* data, size_t size, ui
     if (!followsOn || size >= kWindow || !WithinFileSizeLimit(offset + kWindow) ||
         fstatvfs(Fd(), &fs) != 0 || uint64_t(fs.f_bavail) * fs.f_frsize < kGatherRoom)
       return WrittenOwn(offset, WriteHost(offset, data, size, hostCalls));
-    gathered_.reserve(kWindow);
+    if (gathered_.capacity() < kWindow) gathered_ = TakeGathering();
     gatheredAt_ = offset;
   }
   gathered_.insert(gathered_.end(), data, data + size);

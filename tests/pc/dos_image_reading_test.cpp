@@ -1,7 +1,7 @@
-// How an image is read: the FAT and each directory once, file data in one host read per contiguous
-// run of clusters, fragmented chains followed, the first FAT copy trusted, a diskette's standard
-// format when its boot sector says nothing sensible, and the image read again when the host file is
-// replaced.
+// How an image is read: the FAT and each directory once, file data a window at a time and in one
+// host read per contiguous run of clusters beyond that, fragmented chains followed, the first FAT
+// copy trusted, a diskette's standard format when its boot sector says nothing sensible, and the
+// image read again when the host file is replaced.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,9 +131,27 @@ TEST(DosImageReading, AFragmentedFileIsFollowedRunByRun) {
   uint16_t handle = dos.Open("A:\\D.TXT", 0);
   uint64_t before = ImageIn(dos).readCounts().data;
   EXPECT_EQ(dos.Read(handle, kPiece), scattered);
-  EXPECT_EQ(ImageIn(dos).readCounts().data - before, 2u);  // the hole, then the rest
+  // The hole, then the rest: one read where the window read ahead at the hole holds the rest.
+  EXPECT_LE(ImageIn(dos).readCounts().data - before, 2u);
   dos.Close(handle);
   EXPECT_EQ(ReadAll(dos, "A:\\C.TXT"), Pattern(600, 7));
+}
+
+TEST(DosImageReading, SmallFilesOneAfterTheOtherAreReadAWindowAtATime) {
+  TempDir work, c;
+  FatImageBuilder image(work.path() / "disk.img", 1440);
+  // Over a megabyte of files of odd sizes, so that some straddle the edge of a window.
+  std::vector<NamedFile> files;
+  for (uint32_t i = 0; i < 200; ++i) {
+    files.push_back({"F" + std::to_string(i) + ".DAT", Pattern(3000 + 37 * i, 100 + i)});
+    image.AddFile(files.back().name, files.back().bytes);
+  }
+  Dos dos(TwoDrives({testsupport::ImageMedium(image.path())}, c));
+  const uint64_t before = ImageIn(dos).readCounts().data;
+  for (const NamedFile& f : files) EXPECT_EQ(ReadAll(dos, "A:\\" + f.name), f.bytes) << f.name;
+  EXPECT_LE(ImageIn(dos).readCounts().data - before, 10u);
+  // Back to the first, which the window has left: read again, as it is.
+  EXPECT_EQ(ReadAll(dos, "A:\\" + files.front().name), files.front().bytes);
 }
 
 // An image of `kilobytes` with one file in a subdirectory, its bytes from..to made nonsense.

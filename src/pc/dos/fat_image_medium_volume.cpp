@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "pc/dos/disk_image_partitions.h"
@@ -21,6 +22,8 @@ constexpr uint64_t kLargestDirectoryBytes = uint64_t(UINT16_MAX + 1) * kDirector
 constexpr uint8_t kEndMark = 0x00;
 // About 13 MB of decoded entries.
 constexpr size_t kMostCachedEntries = size_t(1) << 17;
+// How much of the volume one read of file data reads ahead.
+constexpr size_t kDataWindow = size_t(256) << 10;
 
 bool HasEndMark(std::span<const uint8_t> bytes, size_t from) {
   for (size_t at = from; at < bytes.size(); at += kDirectoryEntryBytes)
@@ -169,14 +172,33 @@ bool FatImageVolume::ReadFileData(const ClusterChain& chain, uint64_t offset,
     if (position < runStart + runBytes) {
       uint64_t within = position - runStart;
       size_t n = size_t(std::min<uint64_t>(data.size() - done, runBytes - within));
-      if (!ReadImage(geometry_.ClusterOffset(run.first) + within, data.subspan(done, n),
-                     counts_->data))
+      if (!ReadData(geometry_.ClusterOffset(run.first) + within, data.subspan(done, n)))
         return false;
       done += n;
     }
     runStart += runBytes;
   }
   return done == data.size();
+}
+
+bool FatImageVolume::ReadData(uint64_t offset, std::span<uint8_t> data) const {
+  // A writable volume's sectors change under the window; a large read gains nothing from it.
+  if (journal_ || data.size() >= kDataWindow) return ReadImage(offset, data, counts_->data);
+  if (offset < aheadAt_ || offset + data.size() > aheadAt_ + aheadBytes_) {
+    if (!ahead_) ahead_.reset(new uint8_t[kDataWindow]);
+    ++counts_->data;
+    const ssize_t n = pread(fd_, ahead_.get(), kDataWindow, off_t(volumeOffset_ + offset));
+    aheadAt_ = offset;
+    aheadBytes_ = n > 0 ? size_t(n) : 0;
+    // Short of what was asked (the image's end, a sector the host cannot read past it): the
+    // range alone decides.
+    if (aheadBytes_ < data.size()) {
+      aheadBytes_ = 0;
+      return ReadImage(offset, data, counts_->data);
+    }
+  }
+  std::memcpy(data.data(), ahead_.get() + (offset - aheadAt_), data.size());
+  return true;
 }
 
 }  // namespace pc

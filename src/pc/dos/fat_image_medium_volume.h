@@ -80,8 +80,8 @@ class FatImageVolume {
   // each subdirectory is read and decoded once: every DOS call walks its path from the root.
   std::shared_ptr<const FatDirectory> ReadSubdirectory(uint32_t firstCluster) const;
 
-  // data.size() bytes from byte offset of chain's clusters, one host read per run of clusters;
-  // false when the chain is too short or the image ends inside it.
+  // data.size() bytes from byte offset of chain's clusters, a run of clusters at a time, read
+  // ahead a window at a time; false when the chain is too short or the image ends inside it.
   bool ReadFileData(const ClusterChain& chain, uint64_t offset, std::span<uint8_t> data) const;
 
   // Where the volume starts in the image file, and where its last sector ends.
@@ -109,6 +109,8 @@ class FatImageVolume {
   FatImageVolume(int fd, std::shared_ptr<ImageReadCounts> counts);
   // Exactly data.size() bytes at offset of the image file, or false.
   bool ReadImage(uint64_t offset, std::span<uint8_t> data, uint64_t& counter) const;
+  // File data at offset of the volume: from the window read ahead where it lies there.
+  bool ReadData(uint64_t offset, std::span<uint8_t> data) const;
   std::optional<FatDirectory> DecodeSubdirectory(uint32_t firstCluster) const;
 
   int fd_;
@@ -123,6 +125,11 @@ class FatImageVolume {
   // Subdirectories read so far, by first cluster, and their entries in all: a damaged image can
   // make thousands of directories of thousands of entries, so the cache starts again when full.
   mutable std::map<uint32_t, std::shared_ptr<FatDirectory>> subdirectories_;
+  // The volume's bytes last read ahead for file data: a diskette's files mostly lie one after the
+  // other and are mostly read one after the other, a few kilobytes each.
+  mutable std::unique_ptr<uint8_t[]> ahead_;
+  mutable uint64_t aheadAt_ = 0;
+  mutable size_t aheadBytes_ = 0;
   mutable size_t cachedEntries_ = 0;
 };
 

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <thread>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -145,12 +144,10 @@ TEST_P(SignalsAtAnyMoment, SaveNothingAndGiveTheTerminalBack) {
       break;
     case Moment::SecondDisketteRequest:
       ASSERT_TRUE(pane.WaitForText("\"Program Disk 2\"")) << pane.Capture();
-      // Every file of the first diskette is staged.
+      // The first diskette is copied: its large program file is in the stage whole (its small
+      // files may be held in memory until the commit).
       ASSERT_TRUE(fs::is_directory(stage));
-      ASSERT_GE(
-          std::count_if(fs::recursive_directory_iterator(stage), fs::recursive_directory_iterator(),
-                        [](const fs::directory_entry& e) { return e.is_regular_file(); }),
-          4);
+      ASSERT_TRUE(StagedFileLargerThan(run.C(), fs::file_size(run.Disk(0) / kLargeFile) - 1));
       break;
   }
   ASSERT_EQ(pane.Format("#{alternate_on}"), "1");

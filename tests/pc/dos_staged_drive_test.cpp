@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos/dos_datetime.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/host_root.h"
 #include "pc/dos_fs_fixture.h"
@@ -384,6 +385,76 @@ TEST(StagedDrive, FilesInADirectoryTheRunMadeKeepTheirOwnThroughDeletesAndMoves)
   EXPECT_EQ(HostTree(c.path()), Tree{});
   ExpectCommitted(dos);
   EXPECT_EQ(HostTree(c.path(), true), expected);
+}
+
+// The regular files the stage holds on the host, the room kept for the record aside.
+size_t FilesInStage(const fs::path& c) {
+  size_t files = 0;
+  for (const auto& [name, entry] : testsupport::ReadHostTree(c / kStage))
+    if (!entry.IsDirectory() && name != "reserve") ++files;
+  return files;
+}
+
+TEST(StagedDrive, ASmallFileInANewDirectoryIsKeptOffTheHostUntilTheCommitAsDosSawIt) {
+  TempDir c;
+  Dos dos(FixedDiskMachine(c));
+  ExpectDone(dos.Path(0x39, "NEW"), "mkdir");
+  uint16_t h = dos.Create("NEW\\ZOLT.INI");
+  dos.Write(h, "[ZOLT]\r\n");
+  ExpectDone(dos.Close(h), "close");
+  // Rewritten through a temporary file again and again, as a settings file is.
+  std::string expected = "[ZOLT]\r\n";
+  for (int i = 0; i < 10; ++i) {
+    const uint16_t in = dos.Open("NEW\\ZOLT.INI", 0);
+    const std::string old = dos.Read(in, 4096);
+    dos.Close(in);
+    const uint16_t out = dos.Create("NEW\\TEMPFILE");
+    dos.Write(out, old + "line=" + std::to_string(i) + "\r\n");
+    ExpectDone(dos.Close(out), "close");
+    ExpectDone(dos.Path(0x41, "NEW\\ZOLT.INI"), "delete");
+    ExpectDone(dos.Rename("NEW\\TEMPFILE", "NEW\\ZOLT.INI"), "rename");
+    expected += "line=" + std::to_string(i) + "\r\n";
+  }
+  // Written past its end and cut again: zeros between, as a host file reads.
+  h = dos.Create("NEW\\GAP.DAT");
+  dos.Write(h, "ab");
+  dos.Seek(h, 6, 0);
+  dos.Write(h, "cd");
+  dos.Seek(h, 7, 0);
+  dos.Write(h, "");
+  // A date and time of its own.
+  Regs stamp;
+  stamp.setAl(1);
+  stamp.bx = h;
+  stamp.cx = 0x6000;  // 12:00:00
+  stamp.dx = 0x5A21;  // 2025-01-01
+  ExpectDone(dos.Call(0x57, stamp), "set the date and time");
+  ExpectDone(dos.Close(h), "close");
+  // Seen through a search: its size and time.
+  EXPECT_EQ(dos.FindAll("NEW\\GAP.DAT"), (std::vector<std::string>{"GAP.DAT"}));
+  Regs seen;
+  seen.setAl(0);
+  seen.bx = dos.Open("NEW\\GAP.DAT", 0);
+  seen = dos.Call(0x57, seen);
+  EXPECT_EQ(seen.cx, 0x6000);
+  EXPECT_EQ(seen.dx, 0x5A21);
+  Regs rewritten;
+  rewritten.setAl(0);
+  rewritten.bx = dos.Open("NEW\\ZOLT.INI", 0);
+  rewritten = dos.Call(0x57, rewritten);
+
+  const Tree dosTree{{"NEW", "dir"},
+                     {"NEW/GAP.DAT", std::string("wab\0\0\0\0c", 8)},
+                     {"NEW/ZOLT.INI", "w" + expected}};
+  EXPECT_EQ(DosTree(dos), dosTree);
+  EXPECT_EQ(FilesInStage(c.path()), 0u);
+  ExpectCommitted(dos);
+  EXPECT_EQ(HostTree(c.path(), true), dosTree);
+  struct stat info {};
+  ASSERT_EQ(stat((c.path() / "NEW" / "GAP.DAT").c_str(), &info), 0);
+  EXPECT_EQ(ToDosDateTime(info.st_mtime), (DosDateTime{0x5A21, 0x6000}));
+  ASSERT_EQ(stat((c.path() / "NEW" / "ZOLT.INI").c_str(), &info), 0);
+  EXPECT_EQ(ToDosDateTime(info.st_mtime), (DosDateTime{rewritten.dx, rewritten.cx}));
 }
 
 TEST(StagedDrive, ANewDirectorySomeoneElseMadeMeanwhileGetsTheRunsFilesMergedIn) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "pc/dos/critical_error.h"
@@ -32,6 +33,43 @@ constexpr uint64_t kGatherRoom = 2 * uint64_t(kWindow);
 // committed: this much to start with, and more for every file staged.
 constexpr off_t kReserveBase = 64 * 1024;
 constexpr off_t kReservePerFile = 128;
+
+// The largest file held in memory, and the most room all held files may take. A copy's first
+// piece is larger: the files held are those a program writes in small pieces.
+constexpr uint64_t kMostHeldFile = 16 * 1024;
+constexpr off_t kMostHeld = 256 * 1024;
+// The host's blocks, as the room a held file will take is counted.
+constexpr off_t kHostBlock = 4096;
+
+off_t RoomOf(uint64_t bytes) {
+  return off_t((bytes + kHostBlock - 1) / kHostBlock * kHostBlock);
+}
+
+timespec Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+// The mode the host gives a new file: kNewFileMode less the process's umask, as the kernel tells
+// it (reading it with umask() would change it for a moment).
+mode_t NewFileModeOnHost() {
+  static const mode_t mode = [] {
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+      char line[256];
+      unsigned value = 0;
+      while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+          mask = mode_t(value);
+          break;
+        }
+      std::fclose(status);
+    }
+    return mode_t(kNewFileMode & ~mask & 07777);
+  }();
+  return mode;
+}
 
 // Read-ahead windows and gathering buffers a file is done with, a few kept for the next file: a
 // new one would have the host map and clear its pages again for every file read or written.
@@ -149,10 +187,58 @@ void Stage::ReleaseReserve() {
   if (dir_.valid()) unlinkat(dir_.get(), kReserveFileName, 0);
 }
 
+off_t Stage::RoomFor(uint64_t files) const {
+  return kReserveBase + kReservePerFile * off_t(files) + heldRoom_;
+}
+
 bool Stage::ReserveForFile() {
   // No room for the commit record is no room for the file either; a limit on the size of one file
   // (the process's) leaves the room alone.
-  return Reserve(kReserveBase + kReservePerFile * off_t(files_ + 1)) || errno == EFBIG;
+  return Reserve(RoomFor(files_ + 1)) || errno == EFBIG;
+}
+
+bool Stage::MakeRoomForFile() {
+  if (fd() < 0 || !ReserveForFile()) return false;
+  ++files_;
+  return true;
+}
+
+HostFd Stage::MakeFile(const StagedDirectory* dir, const std::string& name) {
+  const int in = DirectoryFd(dir);
+  if (in < 0) return HostFd();
+  return HostFd(openat(in, name.c_str(), kNewFileFlags, kNewFileMode));
+}
+
+bool Stage::MayHold() const {
+  return dir_.valid() && heldRoom_ < kMostHeld;
+}
+
+bool Stage::HoldRoom(off_t more) {
+  if (heldRoom_ + more > kMostHeld) {
+    errno = EFBIG;
+    return false;
+  }
+  heldRoom_ += more;
+  if (Reserve(RoomFor(files_))) return true;
+  heldRoom_ -= more;
+  return false;
+}
+
+void Stage::ReleaseHeld(off_t room, bool shrink) {
+  heldRoom_ = std::max<off_t>(0, heldRoom_ - room);
+  if (shrink && room > 0) ShrinkReserve();
+}
+
+void Stage::ReleaseAllHeld() {
+  if (heldRoom_ == 0) return;
+  heldRoom_ = 0;
+  ShrinkReserve();
+}
+
+void Stage::ShrinkReserve() {
+  const off_t need = RoomFor(files_);
+  if (!reserve_.valid() || reserved_ <= need) return;
+  if (ftruncate(reserve_.get(), need) == 0) reserved_ = need;
 }
 
 HostFd Stage::NewFile(std::string& name) {
@@ -266,13 +352,17 @@ void Stage::Unlink(const StagedDirectory* dir, const std::string& name) {
 }
 
 FileContent::~FileContent() {
-  if (own && !attached && stage) stage->Unlink(stageDir.get(), stageName);
+  if (held_)
+    stage->ReleaseHeld(heldRoom_, false);
+  else if (own && !attached && stage)
+    stage->Unlink(stageDir.get(), stageName);
   GiveBack(ahead_);
   GiveBack(gathered_);
 }
 
 int FileContent::Fd() {
   if (fd_.valid()) return fd_.get();
+  if (held_) return Materialize() ? fd_.get() : -1;
   if (own) {
     const int dir = stage->DirectoryFd(stageDir.get());
     if (dir < 0) return -1;
@@ -342,6 +432,12 @@ void FileContent::TakeStaged(HostFd file, std::string name, std::shared_ptr<Stag
 bool FileContent::Empty() {
   Forget();
   ownSize_.reset();
+  if (held_) {
+    held_->clear();
+    HeldChanged();
+    ownSize_ = 0;
+    return true;
+  }
   if (own) {
     if (Fd() < 0 || ftruncate(Fd(), 0) != 0) return false;
     ownSize_ = 0;
@@ -356,13 +452,88 @@ bool FileContent::Empty() {
 
 bool FileContent::CreateIn(std::shared_ptr<StagedDirectory> dir, const std::string& name) {
   Forget();
+  if (stage->MayHold()) {
+    if (!stage->MakeRoomForFile()) return false;
+    held_.emplace();
+    heldRoom_ = 0;
+    heldTime_ = Now();
+    TakeStaged(HostFd(), name, std::move(dir), 0);
+    return true;
+  }
   HostFd empty = stage->NewFileIn(*dir, name);
   if (!empty.valid()) return false;
   TakeStaged(std::move(empty), name, std::move(dir), 0);
   return true;
 }
 
+bool FileContent::Materialize() {
+  if (!held_) return true;
+  // The room kept for the bytes is where they go now.
+  stage->ReleaseHeld(heldRoom_, true);
+  heldRoom_ = 0;
+  HostFd file = stage->MakeFile(stageDir.get(), stageName);
+  if (!file.valid()) return false;
+  const int saved = [&] {
+    const std::vector<uint8_t>& bytes = *held_;
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t n = pwrite(file.get(), bytes.data() + done, bytes.size() - done, off_t(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n == 0 ? ENOSPC : errno;
+      done += size_t(n);
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, heldTime_};
+    return futimens(file.get(), times) == 0 ? 0 : errno;
+  }();
+  if (saved != 0) {
+    file = HostFd();
+    stage->Unlink(stageDir.get(), stageName);
+    errno = saved;
+    return false;
+  }
+  fd_ = std::move(file);
+  held_.reset();
+  return true;
+}
+
+void FileContent::HeldChanged() {
+  heldTime_ = Now();
+  opened_.reset();
+}
+
+bool FileContent::Hold(uint64_t offset, const uint8_t* data, size_t size) {
+  if (size == 0) return true;
+  const uint64_t end = std::max<uint64_t>(held_->size(), offset + size);
+  if (end > kMostHeldFile) return false;
+  const off_t room = RoomOf(end);
+  if (room > heldRoom_) {
+    if (!stage->HoldRoom(room - heldRoom_)) return false;
+    heldRoom_ = room;
+  }
+  // A write past the end leaves zeros between, as the host's file would read.
+  if (end > held_->size()) held_->resize(end);
+  std::memcpy(held_->data() + offset, data, size);
+  ownSize_ = end;
+  HeldChanged();
+  return true;
+}
+
+bool FileContent::SetModified(time_t when) {
+  if (held_) {
+    heldTime_ = timespec{when, 0};
+    opened_.reset();
+    return true;
+  }
+  const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+  Touched();
+  return futimens(Fd(), times) == 0;
+}
+
 bool FileContent::MoveStaged(std::shared_ptr<StagedDirectory> dir, const std::string& name) {
+  if (held_) {
+    stageDir = std::move(dir);
+    stageName = stageDir ? name : stage->NewFileName();
+    return true;
+  }
   std::string to = name;
   if (!stage->MoveFile(stageDir.get(), stageName, dir.get(), to)) return false;
   stageName = to;
@@ -422,6 +593,12 @@ ssize_t FileContent::WriteHost(uint64_t offset, const uint8_t* data, size_t size
 
 ssize_t FileContent::Read(uint64_t offset, uint8_t* data, size_t size, uint64_t& hostCalls) {
   if (!Flush()) return -1;
+  if (held_) {
+    if (offset >= held_->size()) return 0;
+    const size_t count = size_t(std::min<uint64_t>(size, held_->size() - offset));
+    std::memcpy(data, held_->data() + offset, count);
+    return ssize_t(count);
+  }
   opened_.reset();
   // A program reads on until a read comes back empty: the end a short read met answers that.
   if (offset >= knownEnd_) return 0;
@@ -472,6 +649,12 @@ ssize_t FileContent::Write(uint64_t offset, const uint8_t* data, size_t size, ui
   readEnd_ = UINT64_MAX;
   const bool followsOn = offset == writeEnd_;
   writeEnd_ = offset + size;
+  if (held_) {
+    if (Hold(offset, data, size)) return ssize_t(size);
+    // Too large to hold, or no room kept for it: the file goes to the host, and the write with
+    // it. A full disk there is a write of nothing, the held bytes still held.
+    if (!Materialize()) return IsDiskFull(errno) ? 0 : -1;
+  }
   if (!gathered_.empty() &&
       (offset != gatheredAt_ + gathered_.size() || gathered_.size() + size > kWindow) && !Flush())
     return -1;
@@ -508,6 +691,18 @@ bool FileContent::Flush() {
 }
 
 bool FileContent::Resize(uint64_t size) {
+  if (held_) {
+    const off_t room = RoomOf(size);
+    if (size <= kMostHeldFile && (room <= heldRoom_ || stage->HoldRoom(room - heldRoom_))) {
+      heldRoom_ = std::max(heldRoom_, room);
+      held_->resize(size);
+      Forget();
+      HeldChanged();
+      ownSize_ = size;
+      return true;
+    }
+    if (!Materialize()) return false;
+  }
   if (!Flush() || Fd() < 0 || ftruncate(Fd(), off_t(size)) != 0) return false;
   Forget();
   if (own) ownSize_ = size;
@@ -515,6 +710,21 @@ bool FileContent::Resize(uint64_t size) {
 }
 
 bool FileContent::Stat(struct stat& info) {
+  if (held_) {
+    info = {};
+    info.st_mode = S_IFREG | NewFileModeOnHost();
+    info.st_nlink = 1;
+    static const uid_t user = geteuid();
+    static const gid_t group = getegid();
+    info.st_uid = user;
+    info.st_gid = group;
+    info.st_size = off_t(held_->size());
+    info.st_blksize = kHostBlock;
+    info.st_blocks = RoomOf(held_->size()) / 512;
+    info.st_atim = info.st_mtim = info.st_ctim = heldTime_;
+    info.st_dev = stage->device();
+    return true;
+  }
   if (opened_) {
     info = *opened_;
     return true;
@@ -593,9 +803,8 @@ DosStatus StagedFile::SetStamp(DosDateTime stamp) {
   if (writeProtected_) return DosError::WriteProtected;
   // Called outside any DOS call too (when a handle closes): a failing disk is an error here.
   if (!content_->MakeOwn() || !content_->Flush()) return DosErrorOf(errno, DosError::WriteFault);
-  timespec times[2] = {{0, UTIME_OMIT}, {FromDosDateTime(stamp), 0}};
-  content_->Touched();
-  if (futimens(content_->Fd(), times) != 0) return DosErrorOf(errno, DosError::WriteFault);
+  if (!content_->SetModified(FromDosDateTime(stamp)))
+    return DosErrorOf(errno, DosError::WriteFault);
   return {};
 }
 

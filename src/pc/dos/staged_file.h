@@ -49,6 +49,26 @@ class Stage {
   HostFd NewFile(std::string& name);
   // A new empty file name in the staged directory dir, open for reading and writing.
   HostFd NewFileIn(const StagedDirectory& dir, const std::string& name);
+  // Room in the commit record for one more file, as NewFileIn keeps it: false with errno set.
+  bool MakeRoomForFile();
+  // The file name made in dir (the stage itself when none), new, empty and open, its room in the
+  // record already kept.
+  HostFd MakeFile(const StagedDirectory* dir, const std::string& name);
+  // A name of the stage's own for a file.
+  std::string NewFileName() { return Numbered('f', files_); }
+
+  // Files of the run held in memory (see FileContent) have the room they will take on the host
+  // kept for them in the reserve, so that they can always be put there.
+  // Whether a new file may be held: the held files take little room yet.
+  bool MayHold() const;
+  // Keeps room for more bytes of held files: false with errno set when the host has none, or
+  // when the held files would take too much.
+  bool HoldRoom(off_t more);
+  // Held files of room bytes are gone, or about to go to the host; shrink: give the room back to
+  // the host now, so that they find it there.
+  void ReleaseHeld(off_t room, bool shrink);
+  // Before a commit puts every held file on the host: the room kept for them, given back at once.
+  void ReleaseAllHeld();
   // A new directory name in parent, or directly in the stage when there is none; nullptr with
   // errno set when it cannot be made.
   std::shared_ptr<StagedDirectory> MakeDirectory(std::shared_ptr<StagedDirectory> parent,
@@ -83,6 +103,7 @@ class Stage {
   // The stage was emptied and removed: the next change makes it again.
   void Removed() {
     ReleaseReserve();
+    heldRoom_ = 0;
     openDir_.reset();
     openDirFd_ = HostFd();
     dir_ = HostFd();
@@ -97,6 +118,9 @@ class Stage {
  private:
   bool Reserve(off_t size);
   bool ReserveForFile();
+  // What the reserve keeps for files files and the held files.
+  off_t RoomFor(uint64_t files) const;
+  void ShrinkReserve();
   // A new name of the stage's own: prefix and the next number of counter.
   static std::string Numbered(char prefix, uint64_t& counter);
   // Renames name in from (the stage itself when none) to to in into; with no into, to a new name
@@ -113,6 +137,7 @@ class Stage {
   uint64_t files_ = 0;
   uint64_t moves_ = 0;
   uint64_t directories_ = 0;
+  off_t heldRoom_ = 0;
   // The staged directory last opened, kept open: files are mostly made one after another in one.
   std::shared_ptr<const StagedDirectory> openDir_;
   HostFd openDirFd_;
@@ -131,6 +156,13 @@ class Stage {
 // host file system has room for a whole window, so that a full disk is still met by the DOS write
 // that runs out of room; a gathered write the host fails all the same is kept as the content's
 // failure, and the commit then saves nothing.
+//
+// A small file the run makes in a directory it made is held in memory, not made on the host,
+// until it grows, something needs its host file, or the commit: a file a program makes and
+// deletes again (a temporary file, an INI file rewritten through one) then costs the host
+// nothing. DOS sees no difference: its size, time and bytes are kept as the host would keep them,
+// the room it will take is kept in the stage's reserve, and it goes to the host before the
+// commit's first sync.
 struct FileContent : std::enable_shared_from_this<FileContent> {
   // reopen opens the host file again once no handle holds it open; none for a file only the
   // stage holds.
@@ -147,6 +179,10 @@ struct FileContent : std::enable_shared_from_this<FileContent> {
   // Makes the content a new empty file name in the staged directory dir: errno set when that
   // fails.
   bool CreateIn(std::shared_ptr<StagedDirectory> dir, const std::string& name);
+  // Puts a held file on the host: errno set when that fails, and the file is then held still.
+  bool Materialize();
+  // Sets the file's time of last change, as DOS sets a file's date and time.
+  bool SetModified(time_t when);
   // Whether the content is the file name of the staged directory dir.
   bool StagedAs(const StagedDirectory* dir, const std::string& name) const {
     return own && stageDir.get() == dir && dir && stageName == name;
@@ -158,6 +194,12 @@ struct FileContent : std::enable_shared_from_this<FileContent> {
   HostPath StagePath() const;
   // After a commit the stage's file is the drive's own: a further change copies it again.
   void Committed() {
+    // A held file the commit did not put in place (deleted while open) stays the run's own.
+    if (held_) {
+      stageDir.reset();
+      stageName = stage->NewFileName();
+      return;
+    }
     own = false;
     stageName.clear();
     stageDir.reset();
@@ -226,8 +268,18 @@ struct FileContent : std::enable_shared_from_this<FileContent> {
   void TakeStaged(HostFd file, std::string name, std::shared_ptr<StagedDirectory> dir,
                   std::optional<uint64_t> size);
 
+  // Holds data at offset when it stays small and room is kept for it: false, and nothing held,
+  // when it cannot.
+  bool Hold(uint64_t offset, const uint8_t* data, size_t size);
+  // The bytes of a held file now changed.
+  void HeldChanged();
+
   HostFd fd_;
   int handles_ = 0;
+  // A held file's bytes, its time of last change and the room kept for it.
+  std::optional<std::vector<uint8_t>> held_;
+  timespec heldTime_{};
+  off_t heldRoom_ = 0;
   std::optional<struct stat> opened_;
   std::optional<uint64_t> ownSize_;
   std::unique_ptr<uint8_t[]> ahead_;

@@ -158,9 +158,16 @@ void StagedView::StartAgain() {
 }
 
 bool StagedView::Flush(std::string& failure) {
+  // The held files go to the host into the room kept for them.
+  root_.stage()->ReleaseAllHeld();
   for (const std::weak_ptr<FileContent>& weak : contents_) {
     std::shared_ptr<FileContent> content = weak.lock();
-    if (!content || content->Flush() || !content->attached) continue;
+    if (!content) continue;
+    if (content->attached && !content->Materialize()) {
+      failure = std::string("a file could not be written: ") + std::strerror(errno);
+      return false;
+    }
+    if (content->Flush() || !content->attached) continue;
     failure = std::string("a file's data could not be written: ") + std::strerror(errno);
     return false;
   }

@@ -117,8 +117,8 @@ class StagedView {
   // Whether path leads to the host directory with this device and inode.
   bool Reaches(const DosPath& path, dev_t device, ino_t inode);
 
-  // Puts every file's gathered writes on the host; false with failure said when one of a file
-  // still named could not be.
+  // Puts every file still named on the host, the held ones made and the gathered writes written;
+  // false with failure said when one could not be.
   bool Flush(std::string& failure);
   // What the commit carries out.
   const ViewNode& tree() const { return *tree_; }

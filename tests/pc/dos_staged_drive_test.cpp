@@ -422,7 +422,8 @@ TEST(StagedDrive, ASmallFileInANewDirectoryIsKeptOffTheHostUntilTheCommitAsDosSa
   dos.Write(h, "cd");
   dos.Seek(h, 7, 0);
   dos.Write(h, "");
-  // A date and time of its own.
+  EXPECT_EQ(FilesInStage(c.path()), 0u);
+  // A date and time of its own: a copy done, which goes to the host at once.
   Regs stamp;
   stamp.setAl(1);
   stamp.bx = h;
@@ -447,7 +448,7 @@ TEST(StagedDrive, ASmallFileInANewDirectoryIsKeptOffTheHostUntilTheCommitAsDosSa
                      {"NEW/GAP.DAT", std::string("wab\0\0\0\0c", 8)},
                      {"NEW/ZOLT.INI", "w" + expected}};
   EXPECT_EQ(DosTree(dos), dosTree);
-  EXPECT_EQ(FilesInStage(c.path()), 0u);
+  EXPECT_EQ(FilesInStage(c.path()), 1u);
   ExpectCommitted(dos);
   EXPECT_EQ(HostTree(c.path(), true), dosTree);
   struct stat info {};

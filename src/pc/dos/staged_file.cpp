@@ -224,15 +224,8 @@ bool Stage::HoldRoom(off_t more) {
   return false;
 }
 
-void Stage::ReleaseHeld(off_t room, bool shrink) {
+void Stage::ReleaseHeld(off_t room) {
   heldRoom_ = std::max<off_t>(0, heldRoom_ - room);
-  if (shrink && room > 0) ShrinkReserve();
-}
-
-void Stage::ReleaseAllHeld() {
-  if (heldRoom_ == 0) return;
-  heldRoom_ = 0;
-  ShrinkReserve();
 }
 
 void Stage::ShrinkReserve() {
@@ -353,7 +346,7 @@ void Stage::Unlink(const StagedDirectory* dir, const std::string& name) {
 
 FileContent::~FileContent() {
   if (held_)
-    stage->ReleaseHeld(heldRoom_, false);
+    stage->ReleaseHeld(heldRoom_);
   else if (own && !attached && stage)
     stage->Unlink(stageDir.get(), stageName);
   GiveBack(ahead_);
@@ -468,9 +461,16 @@ bool FileContent::CreateIn(std::shared_ptr<StagedDirectory> dir, const std::stri
 
 bool FileContent::Materialize() {
   if (!held_) return true;
-  // The room kept for the bytes is where they go now.
-  stage->ReleaseHeld(heldRoom_, true);
+  stage->ReleaseHeld(heldRoom_);
   heldRoom_ = 0;
+  if (MakeOnHost()) return true;
+  // The host has no room left: the room kept for the file is given back for it.
+  if (!IsDiskFull(errno)) return false;
+  stage->ShrinkReserve();
+  return MakeOnHost();
+}
+
+bool FileContent::MakeOnHost() {
   HostFd file = stage->MakeFile(stageDir.get(), stageName);
   if (!file.valid()) return false;
   const int saved = [&] {
@@ -519,9 +519,10 @@ bool FileContent::Hold(uint64_t offset, const uint8_t* data, size_t size) {
 
 bool FileContent::SetModified(time_t when) {
   if (held_) {
+    // A file given its date and time is mostly a copy done: it goes to the host now, with them.
     heldTime_ = timespec{when, 0};
     opened_.reset();
-    return true;
+    return Materialize();
   }
   const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
   Touched();

@@ -64,11 +64,11 @@ class Stage {
   // Keeps room for more bytes of held files: false with errno set when the host has none, or
   // when the held files would take too much.
   bool HoldRoom(off_t more);
-  // Held files of room bytes are gone, or about to go to the host; shrink: give the room back to
-  // the host now, so that they find it there.
-  void ReleaseHeld(off_t room, bool shrink);
-  // Before a commit puts every held file on the host: the room kept for them, given back at once.
-  void ReleaseAllHeld();
+  // Held files of room bytes are gone, or on their way to the host.
+  void ReleaseHeld(off_t room);
+  // Gives the host back what the reserve keeps beyond what it must: room kept for held files
+  // on their way to a host that has no other room left.
+  void ShrinkReserve();
   // A new directory name in parent, or directly in the stage when there is none; nullptr with
   // errno set when it cannot be made.
   std::shared_ptr<StagedDirectory> MakeDirectory(std::shared_ptr<StagedDirectory> parent,
@@ -120,7 +120,6 @@ class Stage {
   bool ReserveForFile();
   // What the reserve keeps for files files and the held files.
   off_t RoomFor(uint64_t files) const;
-  void ShrinkReserve();
   // A new name of the stage's own: prefix and the next number of counter.
   static std::string Numbered(char prefix, uint64_t& counter);
   // Renames name in from (the stage itself when none) to to in into; with no into, to a new name
@@ -271,6 +270,8 @@ struct FileContent : std::enable_shared_from_this<FileContent> {
   // Holds data at offset when it stays small and room is kept for it: false, and nothing held,
   // when it cannot.
   bool Hold(uint64_t offset, const uint8_t* data, size_t size);
+  // Makes the held file on the host: false with errno set.
+  bool MakeOnHost();
   // The bytes of a held file now changed.
   void HeldChanged();
 

@@ -158,8 +158,6 @@ void StagedView::StartAgain() {
 }
 
 bool StagedView::Flush(std::string& failure) {
-  // The held files go to the host into the room kept for them.
-  root_.stage()->ReleaseAllHeld();
   for (const std::weak_ptr<FileContent>& weak : contents_) {
     std::shared_ptr<FileContent> content = weak.lock();
     if (!content) continue;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,11 +159,15 @@ class Dos {
 };
 
 // A machine with drive C: on dir, current and in its root.
-inline MachineConfig FixedDiskMachine(const testsupport::TempDir& dir, uint64_t capacity = 0) {
+inline MachineConfig FixedDiskMachine(const std::filesystem::path& dir, uint64_t capacity = 0) {
   MachineConfig config;
-  config.drives.push_back(Fixed('C', dir.path(), capacity));
+  config.drives.push_back(Fixed('C', dir, capacity));
   config.startDrive = 'C';
   return config;
+}
+
+inline MachineConfig FixedDiskMachine(const testsupport::TempDir& dir, uint64_t capacity = 0) {
+  return FixedDiskMachine(dir.path(), capacity);
 }
 
 }  // namespace pc::fstest

@@ -218,10 +218,7 @@ TEST(GatheredIo, AFullDiskIsMetByTheWriteThatRunsOutOfRoomAndTheRestIsKept) {
   for (uint16_t piece : {uint16_t(kPiece), uint16_t(1000), uint16_t(65535)}) {
     SCOPED_TRACE("pieces of " + std::to_string(piece));
     OnASmallFileSystem(4 * 1024 * 1024, [piece](const fs::path& dir) {
-      MachineConfig config;
-      config.drives.push_back(fstest::Fixed('C', dir));
-      config.startDrive = 'C';
-      Dos dos(config);
+      Dos dos(FixedDiskMachine(dir));
       const std::string bytes = Pattern(8 * 1024 * 1024, 3);
       uint16_t h = dos.Create("FILL.DAT");
       size_t written = 0;
@@ -250,10 +247,7 @@ TEST(GatheredIo, AFullDiskIsMetByTheWriteThatRunsOutOfRoomAndTheRestIsKept) {
 
 TEST(GatheredIo, SmallFilesKeptOffTheHostAreSavedWhenTheRunFillsTheDiskAfterThem) {
   OnASmallFileSystem(4 * 1024 * 1024, [](const fs::path& dir) {
-    MachineConfig config;
-    config.drives.push_back(fstest::Fixed('C', dir));
-    config.startDrive = 'C';
-    Dos dos(config);
+    Dos dos(FixedDiskMachine(dir));
     if (dos.Path(0x39, "NEW").carry()) return 1;
     // Small files of a new directory, more than the room kept for the commit record: held in
     // memory, the room for them kept.
@@ -290,10 +284,7 @@ TEST(GatheredIo, SmallFilesKeptOffTheHostAreSavedWhenTheRunFillsTheDiskAfterThem
 
 TEST(GatheredIo, WritesGatheredWhenSomeoneElseFillsTheDiskAreNeverTakenForSaved) {
   OnASmallFileSystem(6 * 1024 * 1024, [](const fs::path& dir) {
-    MachineConfig config;
-    config.drives.push_back(fstest::Fixed('C', dir));
-    config.startDrive = 'C';
-    Dos dos(config);
+    Dos dos(FixedDiskMachine(dir));
     uint16_t h = dos.Create("FILL.DAT");
     for (int i = 0; i < 8; ++i)
       if (dos.Write(h, Pattern(kPiece, i)).ax != kPiece) return 1;

@@ -245,10 +245,7 @@ HostFd Stage::NewFile(std::string& name) {
 }
 
 HostFd Stage::NewFileIn(const StagedDirectory& dir, const std::string& name) {
-  const int in = DirectoryFd(&dir);
-  if (in < 0 || !ReserveForFile()) return HostFd();
-  ++files_;
-  return HostFd(openat(in, name.c_str(), kNewFileFlags, kNewFileMode));
+  return MakeRoomForFile() ? MakeFile(&dir, name) : HostFd();
 }
 
 HostPath StagedDirectory::Path() const {
@@ -471,26 +468,21 @@ bool FileContent::Materialize() {
 }
 
 bool FileContent::MakeOnHost() {
-  HostFd file = stage->MakeFile(stageDir.get(), stageName);
-  if (!file.valid()) return false;
+  fd_ = stage->MakeFile(stageDir.get(), stageName);
+  if (!fd_.valid()) return false;
   const int saved = [&] {
-    const std::vector<uint8_t>& bytes = *held_;
-    for (size_t done = 0; done < bytes.size();) {
-      const ssize_t n = pwrite(file.get(), bytes.data() + done, bytes.size() - done, off_t(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n == 0 ? ENOSPC : errno;
-      done += size_t(n);
-    }
+    uint64_t calls = 0;
+    const ssize_t n = WriteHost(0, held_->data(), held_->size(), calls);
+    if (n != ssize_t(held_->size())) return n < 0 ? errno : ENOSPC;
     const timespec times[2] = {{0, UTIME_OMIT}, heldTime_};
-    return futimens(file.get(), times) == 0 ? 0 : errno;
+    return futimens(fd_.get(), times) == 0 ? 0 : errno;
   }();
   if (saved != 0) {
-    file = HostFd();
+    fd_ = HostFd();
     stage->Unlink(stageDir.get(), stageName);
     errno = saved;
     return false;
   }
-  fd_ = std::move(file);
   held_.reset();
   return true;
 }
@@ -500,15 +492,19 @@ void FileContent::HeldChanged() {
   opened_.reset();
 }
 
+bool FileContent::HoldUpTo(uint64_t size) {
+  if (size > kMostHeldFile) return false;
+  const off_t room = RoomOf(size);
+  if (room <= heldRoom_) return true;
+  if (!stage->HoldRoom(room - heldRoom_)) return false;
+  heldRoom_ = room;
+  return true;
+}
+
 bool FileContent::Hold(uint64_t offset, const uint8_t* data, size_t size) {
   if (size == 0) return true;
   const uint64_t end = std::max<uint64_t>(held_->size(), offset + size);
-  if (end > kMostHeldFile) return false;
-  const off_t room = RoomOf(end);
-  if (room > heldRoom_) {
-    if (!stage->HoldRoom(room - heldRoom_)) return false;
-    heldRoom_ = room;
-  }
+  if (!HoldUpTo(end)) return false;
   // A write past the end leaves zeros between, as the host's file would read.
   if (end > held_->size()) held_->resize(end);
   std::memcpy(held_->data() + offset, data, size);
@@ -693,9 +689,7 @@ bool FileContent::Flush() {
 
 bool FileContent::Resize(uint64_t size) {
   if (held_) {
-    const off_t room = RoomOf(size);
-    if (size <= kMostHeldFile && (room <= heldRoom_ || stage->HoldRoom(room - heldRoom_))) {
-      heldRoom_ = std::max(heldRoom_, room);
+    if (HoldUpTo(size)) {
       held_->resize(size);
       Forget();
       HeldChanged();

@@ -267,6 +267,9 @@ struct FileContent : std::enable_shared_from_this<FileContent> {
   void TakeStaged(HostFd file, std::string name, std::shared_ptr<StagedDirectory> dir,
                   std::optional<uint64_t> size);
 
+  // Keeps room for a held file of size bytes: false when it is too large to hold or the room
+  // cannot be kept.
+  bool HoldUpTo(uint64_t size);
   // Holds data at offset when it stays small and room is kept for it: false, and nothing held,
   // when it cannot.
   bool Hold(uint64_t offset, const uint8_t* data, size_t size);

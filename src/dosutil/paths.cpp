@@ -13,6 +13,7 @@
 #include "dosutil/system_services.h"
 #include "pc/interface/dos_functions.h"
 #include "pc/interface/dos_layout.h"
+#include "pc/interface/interrupts.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ constexpr int kMaxPathElement = 64;
 
 // Function 0Eh with a drive number past any drive only reports the logical drive count.
 constexpr int kOutOfRangeDrive = 1000;
-constexpr uint8_t kEquipmentInterrupt = 0x11;
 constexpr uint16_t kEquipmentHasDiskettes = 0x0001;
 constexpr int kEquipmentDisketteShift = 6;
 constexpr uint16_t kEquipmentDisketteMask = 0x3;
@@ -51,7 +51,7 @@ void CopyPiece(char* out, const char* from, size_t maxLength) {
 
 int DisketteDriveCount() {
   pc::Regs r;
-  crt::Int86(kEquipmentInterrupt, r);
+  crt::Int86(pc::kEquipmentInterrupt, r);
   if (!(r.ax & kEquipmentHasDiskettes)) return 0;
   return int((r.ax >> kEquipmentDisketteShift) & kEquipmentDisketteMask) + 1;
 }

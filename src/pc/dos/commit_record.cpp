@@ -26,8 +26,6 @@ constexpr const char* kSecondPhaseRecord = "commit.placing";
 constexpr const char* kUnfinishedRecord = "commit.new";
 constexpr const char* kRecordHeader = "instmenu commit 1";
 constexpr const char* kRecordEnd = "end";
-constexpr mode_t kNewDirectoryMode = 0777;
-constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // Deeper than any DOS path goes.
 constexpr int kDeepestMerge = 64;
 

@@ -78,16 +78,15 @@ HostFd& HostFd::operator=(HostFd&& other) noexcept {
 }
 
 HostFd OpenDirectoryBeneath(int dir, const HostPath& path) {
-  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   if (path.empty()) return HostFd(fcntl(dir, F_DUPFD_CLOEXEC, 0));
   if (openat2Works) {
-    HostFd fd = OpenBeneathAtOnce(dir, JoinHostPath(path), kFlags);
+    HostFd fd = OpenBeneathAtOnce(dir, JoinHostPath(path), kDirectoryFlags);
     if (fd.valid() || openat2Works) return fd;
   }
   HostFd current;
   int at = dir;
   for (const std::string& name : path) {
-    HostFd next(openat(at, name.c_str(), kFlags));
+    HostFd next(openat(at, name.c_str(), kDirectoryFlags));
     if (!next.valid()) return HostFd();
     current = std::move(next);
     at = current.get();

@@ -4,6 +4,7 @@
 // directory during a run) can lead outside.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <optional>
@@ -46,6 +47,11 @@ class HostFd {
  private:
   int fd_ = -1;
 };
+
+// How a directory below a held one is opened: for reading, never through a link.
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// The mode a directory is made with, before the process's umask.
+constexpr mode_t kNewDirectoryMode = 0777;
 
 // The directory at path below dir, opened for reading, or an invalid descriptor with errno set
 // (ELOOP or ENOTDIR where a link or a file stands in the way).

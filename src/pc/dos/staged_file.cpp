@@ -23,7 +23,6 @@ constexpr mode_t kStageMode = 0700;
 // The reserve and the commit record: the stage's own, read by instmenu alone.
 constexpr mode_t kStagedFileMode = 0600;
 constexpr mode_t kNewFileMode = 0666;
-constexpr mode_t kNewDirectoryMode = 0777;
 constexpr int kNewFileFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 // How much a file read through is read ahead, and how much writes one after the other gather.
 constexpr size_t kWindow = size_t(1) << 20;

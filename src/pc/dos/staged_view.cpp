@@ -16,9 +16,8 @@ namespace pc {
 namespace {
 
 constexpr mode_t kAllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr mode_t kMadeDirectoryMode = S_IFDIR | 0777;
+constexpr mode_t kMadeDirectoryMode = S_IFDIR | kNewDirectoryMode;
 constexpr uint64_t kLargestDosSize = UINT32_MAX;
-constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 MediumEntry ToMediumEntry(const std::string& name, const struct stat& info) {
   MediumEntry entry;

@@ -51,16 +51,20 @@ std::vector<std::string> Traced(const std::vector<std::string>& straceOptions,
   return argv;
 }
 
-// How often each call was made in a trace, by its name, whichever process made it: strace
-// counts a call's occurrences for its injections the same way.
+// How often each call was made in a trace, by its name: the most any one thread made, since
+// strace counts a call's occurrences for its injections thread by thread. A kill at the n-th
+// then comes at whichever thread makes its n-th first.
 std::map<std::string, int> CallCounts(const std::string& trace) {
-  std::map<std::string, int> counts;
-  static const std::regex call("^\\d+ +([a-z0-9_]+)\\(");
+  std::map<std::pair<std::string, std::string>, int> byThread;
+  static const std::regex call("^(\\d+) +([a-z0-9_]+)\\(");
   std::istringstream lines(trace);
   for (std::string line; std::getline(lines, line);) {
     std::smatch match;
-    if (std::regex_search(line, match, call)) ++counts[match[1]];
+    if (std::regex_search(line, match, call)) ++byThread[{match[2], match[1]}];
   }
+  std::map<std::string, int> counts;
+  for (const auto& [callAndThread, count] : byThread)
+    counts[callAndThread.first] = std::max(counts[callAndThread.first], count);
   return counts;
 }
 
@@ -90,17 +94,22 @@ struct Outcome {
 };
 
 // An installation whose commit is one rename: one diskette, and a new directory on an empty C:
-// is all it makes.
+// is all it makes. Its small files are enough for the stage to write most of them from a thread
+// of its own.
+constexpr int kNewDirectoryFiles = 80;
+std::string NewDirectoryFile(int i) {
+  return std::string(size_t(1000 + 150 * i), char('a' + i % 26));
+}
+
 class NewDirectoryInstall {
  public:
   NewDirectoryInstall() {
     fs::create_directories(Disk());
     fs::create_directories(C());
     std::string listed;
-    for (int i = 1; i <= 5; ++i) {
+    for (int i = 1; i <= kNewDirectoryFiles; ++i) {
       const std::string name = "FILE" + std::to_string(i) + ".DAT";
-      std::ofstream(Disk() / name, std::ios::binary)
-          << std::string(size_t(3000 * i), char('a' + i));
+      std::ofstream(Disk() / name, std::ios::binary) << NewDirectoryFile(i);
       listed += "  " + name + "\r\n";
     }
     fs::copy_file(fs::path(SAMPLE_DIR) / "disk1" / "INSTMENU.EXE", Disk() / "INSTMENU.EXE");
@@ -258,9 +267,9 @@ TEST(KillAtEveryHostChange, LeavesNoTornNameAndTheNextStartRecoversOneWholeState
 TEST(KillAtEveryHostChange, OfAnInstallationThatOnlyMakesADirectoryToo) {
   if (!StraceAvailable()) GTEST_SKIP() << "strace is not installed";
   KillAtEveryChange<NewDirectoryInstall>([](const NewDirectoryInstall& reference) {
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 1; i <= kNewDirectoryFiles; ++i)
       EXPECT_EQ(ReadHostFile(reference.C() / "NEWDIR" / ("FILE" + std::to_string(i) + ".DAT")),
-                std::string(size_t(3000 * i), char('a' + i)));
+                NewDirectoryFile(i));
   });
 }
 
@@ -280,7 +289,7 @@ TEST(KillAtEveryHostChange, AFailedSyncAfterTheOneRenameIsToldAsItIs) {
   EXPECT_EQ(failed.errors.find("as it was before the run"), std::string::npos) << failed.errors;
   std::string names;
   for (const auto& [name, state] : TreeContent(run.C())) names += " " + name;
-  EXPECT_EQ(ReadHostFile(run.C() / "NEWDIR" / "FILE1.DAT"), std::string(3000, 'b')) << names;
+  EXPECT_EQ(ReadHostFile(run.C() / "NEWDIR" / "FILE1.DAT"), NewDirectoryFile(1)) << names;
   const CapturedRun next = RunCapturing(run.Command(""));
   EXPECT_EQ(next.status, kKeysUsedUp) << next.errors;
   EXPECT_EQ(next.errors.find(kDroppedLine), std::string::npos) << next.errors;

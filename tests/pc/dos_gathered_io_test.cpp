@@ -246,40 +246,53 @@ TEST(GatheredIo, AFullDiskIsMetByTheWriteThatRunsOutOfRoomAndTheRestIsKept) {
 }
 
 TEST(GatheredIo, SmallFilesKeptOffTheHostAreSavedWhenTheRunFillsTheDiskAfterThem) {
-  OnASmallFileSystem(4 * 1024 * 1024, [](const fs::path& dir) {
-    Dos dos(FixedDiskMachine(dir));
-    if (dos.Path(0x39, "NEW").carry()) return 1;
-    // Small files of a new directory, more than the room kept for the commit record: held in
-    // memory, the room for them kept.
-    for (int i = 0; i < 60; ++i) {
-      const uint16_t h = dos.Create("NEW\\F" + std::to_string(i) + ".TXT");
-      if (dos.Write(h, Pattern(4000, uint32_t(i))).ax != 4000) return 2;
+  // Undated, the files are held in memory until the commit; dated, as a copy leaves them, they
+  // go to the host while the run goes on.
+  for (const bool dated : {false, true})
+    OnASmallFileSystem(4 * 1024 * 1024, [dated](const fs::path& dir) {
+      Dos dos(FixedDiskMachine(dir));
+      if (dos.Path(0x39, "NEW").carry()) return 1;
+      // Small files of a new directory, more than the room kept for the commit record: held in
+      // memory, the room for them kept. Dated, enough of them for the stage's writer to take
+      // some.
+      const int files = dated ? 150 : 60;
+      for (int i = 0; i < files; ++i) {
+        const uint16_t h = dos.Create("NEW\\F" + std::to_string(i) + ".TXT");
+        if (dos.Write(h, Pattern(4000, uint32_t(i))).ax != 4000) return 2;
+        if (dated) {
+          Regs set;
+          set.setAl(1);
+          set.bx = h;
+          set.cx = 0x6000;
+          set.dx = 0x5A21;
+          if (dos.Call(0x57, set).carry()) return 9;
+        }
+        dos.Close(h);
+      }
+      for (const auto& entry : fs::recursive_directory_iterator(dir / ".instmenu-staging"))
+        if (!dated && entry.is_regular_file() && entry.path().filename() != "reserve") return 8;
+      // Then the disk filled to its last byte.
+      const uint16_t h = dos.Create("FILL.DAT");
+      size_t written = 0;
+      for (int i = 0; i < 400; ++i) {
+        const Regs w = dos.Write(h, Pattern(kPiece, 100 + uint32_t(i)));
+        if (w.carry()) return 3;
+        written += w.ax;
+        if (w.ax < kPiece) break;
+      }
       dos.Close(h);
-    }
-    for (const auto& entry : fs::recursive_directory_iterator(dir / ".instmenu-staging"))
-      if (entry.is_regular_file() && entry.path().filename() != "reserve") return 8;
-    // Then the disk filled to its last byte.
-    const uint16_t h = dos.Create("FILL.DAT");
-    size_t written = 0;
-    for (int i = 0; i < 400; ++i) {
-      const Regs w = dos.Write(h, Pattern(kPiece, 100 + uint32_t(i)));
-      if (w.carry()) return 3;
-      written += w.ax;
-      if (w.ax < kPiece) break;
-    }
-    dos.Close(h);
-    std::error_code error;
-    if (written >= 4 * 1024 * 1024 || written == 0) return 4;
-    for (const CommitResult& result : HostRoot::CommitAll())
-      if (!result.ok) return 5;
-    for (int i = 0; i < 60; ++i) {
-      std::ifstream in(dir / "NEW" / ("F" + std::to_string(i) + ".TXT"), std::ios::binary);
-      const std::string kept((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-      if (kept != Pattern(4000, uint32_t(i))) return 6;
-    }
-    return fs::file_size(dir / "FILL.DAT", error) == written ? 0 : 7;
-  });
+      std::error_code error;
+      if (written >= 4 * 1024 * 1024 || written == 0) return 4;
+      for (const CommitResult& result : HostRoot::CommitAll())
+        if (!result.ok) return 5;
+      for (int i = 0; i < files; ++i) {
+        std::ifstream in(dir / "NEW" / ("F" + std::to_string(i) + ".TXT"), std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        if (kept != Pattern(4000, uint32_t(i))) return 6;
+      }
+      return fs::file_size(dir / "FILL.DAT", error) == written ? 0 : 7;
+    });
 }
 
 TEST(GatheredIo, WritesGatheredWhenSomeoneElseFillsTheDiskAreNeverTakenForSaved) {

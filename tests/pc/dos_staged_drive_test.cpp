@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -456,6 +457,90 @@ TEST(StagedDrive, ASmallFileInANewDirectoryIsKeptOffTheHostUntilTheCommitAsDosSa
   EXPECT_EQ(ToDosDateTime(info.st_mtime), (DosDateTime{0x5A21, 0x6000}));
   ASSERT_EQ(stat((c.path() / "NEW" / "ZOLT.INI").c_str(), &info), 0);
   EXPECT_EQ(ToDosDateTime(info.st_mtime), (DosDateTime{rewritten.dx, rewritten.cx}));
+}
+
+// The date and time of a file, as DOS reads them through a handle.
+DosDateTime DosStamp(Dos& dos, const std::string& path) {
+  Regs r;
+  r.setAl(0);
+  r.bx = dos.Open(path, 0);
+  r = dos.Call(0x57, r);
+  dos.Close(r.bx);
+  return DosDateTime{r.dx, r.cx};
+}
+
+TEST(StagedDrive, DatedSmallFilesGoToTheHostWhileTheRunGoesOnAndStayWhatDosSaw) {
+  TempDir c;
+  Dos dos(FixedDiskMachine(c));
+  ExpectDone(dos.Path(0x39, "NEW"), "mkdir");
+  Tree expected{{"NEW", "dir"}};
+  std::map<std::string, DosDateTime> stamps;
+  // Copies done one after the other, each touched again at once in one way or another while it
+  // may still be on its way to the host.
+  for (int i = 0; i < 200; ++i) {
+    std::string name = "NEW\\F" + std::to_string(i) + ".DAT";
+    std::string bytes = std::string(size_t(500 + 37 * i), char('a' + i % 26));
+    const DosDateTime stamp{uint16_t(0x5A21 + i % 28), uint16_t(0x6000 + 32 * (i % 30))};
+    uint16_t h = dos.Create(name);
+    dos.Write(h, bytes);
+    Regs set;
+    set.setAl(1);
+    set.bx = h;
+    set.cx = stamp.time;
+    set.dx = stamp.date;
+    ExpectDone(dos.Call(0x57, set), "set the date and time");
+    switch (i % 7) {
+      case 0:  // read back through the same handle
+        dos.Seek(h, 0, 0);
+        EXPECT_EQ(dos.Read(h, 60000), bytes) << name;
+        break;
+      case 1:  // written on a little
+        bytes += "more";
+        dos.Write(h, "more");
+        break;
+      case 2:  // written on past what is held in memory
+        bytes += std::string(20000, 'z');
+        dos.Write(h, std::string(20000, 'z'));
+        break;
+      case 3:  // cut
+        bytes.resize(100);
+        dos.Seek(h, 100, 0);
+        dos.Write(h, "");
+        break;
+      default:
+        break;
+    }
+    ExpectDone(dos.Close(h), "close");
+    switch (i % 7) {
+      case 4: {  // renamed
+        const std::string to = "NEW\\R" + std::to_string(i) + ".DAT";
+        ExpectDone(dos.Rename(name, to), "rename");
+        name = to;
+        break;
+      }
+      case 5:  // deleted
+        ExpectDone(dos.Path(0x41, name), "delete");
+        continue;
+      case 6:  // its date and time read back
+        EXPECT_EQ(DosStamp(dos, name), stamp) << name;
+        break;
+      default:
+        break;
+    }
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    expected[path] = "w" + bytes;
+    // What was written after the date and time were set does not change them.
+    stamps[path] = stamp;
+  }
+  EXPECT_EQ(DosTree(dos), expected);
+  ExpectCommitted(dos);
+  EXPECT_EQ(HostTree(c.path(), true), expected);
+  for (const auto& [path, stamp] : stamps) {
+    struct stat info {};
+    ASSERT_EQ(stat((c.path() / path).c_str(), &info), 0) << path;
+    EXPECT_EQ(ToDosDateTime(info.st_mtime), stamp) << path;
+  }
 }
 
 TEST(StagedDrive, ANewDirectorySomeoneElseMadeMeanwhileGetsTheRunsFilesMergedIn) {

@@ -106,6 +106,8 @@ DosStatus HostDirectoryMedium::SetAttributes(const DosPath& path, uint8_t attrib
 }
 
 DosResult<MediumSpace> HostDirectoryMedium::Space() {
+  // What the stage's writer makes takes room too.
+  root_->stage()->Settle();
   struct statvfs fs;
   if (root_->fd() < 0 || fstatvfs(root_->fd(), &fs) != 0) return DosError::PathNotFound;
   return MediumSpace{uint64_t(fs.f_blocks) * fs.f_frsize, uint64_t(fs.f_bavail) * fs.f_frsize};

@@ -42,6 +42,7 @@ HostRoot::HostRoot(const std::filesystem::path& dir) {
 HostRoot::~HostRoot() {
   // A root that goes before its run ended takes what it staged along: nothing of it was saved.
   // A commit under way stays for the next start to finish.
+  stage_->Settle();
   if (locked_ && stage_->made() && !pending_) RemoveStage(fd_.get(), stage_->fd());
   auto& held = Held();
   auto kept = held.find({device_, inode_});
@@ -84,6 +85,7 @@ CommitResult HostRoot::Commit() {
     result.failure = "an earlier commit of the run is still to be finished";
     return result;
   }
+  stage_->Settle();
   if (!view_->Flush(result.failure)) {
     result.ok = false;
     return result;
@@ -107,6 +109,7 @@ CommitResult HostRoot::Commit() {
 
 void HostRoot::Drop() {
   if (fd_.get() < 0 || pending_) return;
+  stage_->Settle();
   if (stage_->made()) RemoveStage(fd_.get(), stage_->fd());
   stage_->Removed();
   view_->StartAgain();

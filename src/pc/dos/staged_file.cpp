@@ -22,8 +22,6 @@ namespace {
 constexpr mode_t kStageMode = 0700;
 // The reserve and the commit record: the stage's own, read by instmenu alone.
 constexpr mode_t kStagedFileMode = 0600;
-constexpr mode_t kNewFileMode = 0666;
-constexpr int kNewFileFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 // How much a file read through is read ahead, and how much writes one after the other gather.
 constexpr size_t kWindow = size_t(1) << 20;
 // Gathering starts only with room for this much on the host file system.
@@ -39,6 +37,9 @@ constexpr uint64_t kMostHeldFile = 16 * 1024;
 constexpr off_t kMostHeld = 256 * 1024;
 // The host's blocks, as the room a held file will take is counted.
 constexpr off_t kHostBlock = 4096;
+// How many held files are given their dates before the rest go to the host through the stage's
+// writer.
+constexpr uint64_t kDatedBeforeWriter = 64;
 
 off_t RoomOf(uint64_t bytes) {
   return off_t((bytes + kHostBlock - 1) / kHostBlock * kHostBlock);
@@ -151,6 +152,7 @@ int Stage::fd() {
 
 bool Stage::Reserve(off_t size) {
   if (size <= reserved_) return true;
+  Settle();
   // Grown a step at a time, so that it costs a host call only every few hundred files.
   size += kReserveBase;
   if (!reserve_.valid()) {
@@ -203,6 +205,7 @@ bool Stage::MakeRoomForFile() {
 }
 
 HostFd Stage::MakeFile(const StagedDirectory* dir, const std::string& name) {
+  Settle();
   const int in = DirectoryFd(dir);
   if (in < 0) return HostFd();
   return HostFd(openat(in, name.c_str(), kNewFileFlags, kNewFileMode));
@@ -227,6 +230,32 @@ void Stage::ReleaseHeld(off_t room) {
   heldRoom_ = std::max<off_t>(0, heldRoom_ - room);
 }
 
+std::shared_ptr<HostFileWriter::Ticket> Stage::MakeLater(
+    const std::shared_ptr<FileContent>& content, const StagedDirectory* dir,
+    const std::string& name, const std::vector<uint8_t>& data, timespec modified) {
+  // A run that copies a handful of files is over before a thread would pay for itself.
+  if (!dir || ++dated_ <= kDatedBeforeWriter || !HostFileWriter::Worthwhile()) return nullptr;
+  const int in = DirectoryFd(dir);
+  if (in < 0) return nullptr;
+  if (!writer_) writer_ = std::make_unique<HostFileWriter>();
+  HostFd file(openat(in, name.c_str(), kNewFileFlags, kNewFileMode));
+  // The files on their way hold descriptors: once they are closed there may be one for it.
+  if (!file.valid() && errno == EMFILE) {
+    writer_->FinishAll();
+    file = HostFd(openat(in, name.c_str(), kNewFileFlags, kNewFileMode));
+  }
+  // Where the host cannot make it, the caller meets that itself.
+  if (!file.valid()) return nullptr;
+  while (!making_.empty() && HostFileWriter::Done(*making_.front().first)) {
+    if (std::shared_ptr<FileContent> made = making_.front().second.lock()) made->Settle(false);
+    making_.pop_front();
+  }
+  std::shared_ptr<HostFileWriter::Ticket> ticket =
+      writer_->Submit({std::move(file), openDirFd_, name, data.data(), data.size(), modified});
+  making_.emplace_back(ticket, content);
+  return ticket;
+}
+
 void Stage::ShrinkReserve() {
   const off_t need = RoomFor(files_);
   if (!reserve_.valid() || reserved_ <= need) return;
@@ -234,6 +263,7 @@ void Stage::ShrinkReserve() {
 }
 
 HostFd Stage::NewFile(std::string& name) {
+  Settle();
   int dir = fd();
   if (dir < 0 || !ReserveForFile()) return HostFd();
   for (;;) {
@@ -256,19 +286,20 @@ HostPath StagedDirectory::Path() const {
 
 int Stage::DirectoryFd(const StagedDirectory* dir) {
   if (!dir) return fd();
-  if (openDir_.get() == dir) return openDirFd_.get();
+  if (openDir_.get() == dir) return openDirFd_->get();
   const int stage = fd();
   if (stage < 0) return -1;
   HostFd opened = OpenDirectoryBeneath(stage, dir->Path());
   if (!opened.valid()) return -1;
-  openDirFd_ = std::move(opened);
+  openDirFd_ = std::make_shared<const HostFd>(std::move(opened));
   // Kept alive with its descriptor, so that no other directory takes its address.
   openDir_ = dir->shared_from_this();
-  return openDirFd_.get();
+  return openDirFd_->get();
 }
 
 std::shared_ptr<StagedDirectory> Stage::MakeDirectory(std::shared_ptr<StagedDirectory> parent,
                                                       const std::string& name) {
+  Settle();
   const int in = DirectoryFd(parent.get());
   if (in < 0) return nullptr;
   auto dir = std::make_shared<StagedDirectory>();
@@ -318,7 +349,7 @@ bool Stage::RemoveDirectory(const StagedDirectory& dir) {
   if (in < 0) return false;
   if (openDir_.get() == &dir) {
     openDir_.reset();
-    openDirFd_ = HostFd();
+    openDirFd_.reset();
   }
   return unlinkat(in, dir.name.c_str(), AT_REMOVEDIR) == 0;
 }
@@ -341,6 +372,7 @@ void Stage::Unlink(const StagedDirectory* dir, const std::string& name) {
 }
 
 FileContent::~FileContent() {
+  Settle();
   if (held_)
     stage->ReleaseHeld(heldRoom_);
   else if (own && !attached && stage)
@@ -351,7 +383,8 @@ FileContent::~FileContent() {
 
 int FileContent::Fd() {
   if (fd_.valid()) return fd_.get();
-  if (held_) return Materialize() ? fd_.get() : -1;
+  if ((held_ || making_) && !Materialize()) return -1;
+  if (fd_.valid()) return fd_.get();
   if (own) {
     const int dir = stage->DirectoryFd(stageDir.get());
     if (dir < 0) return -1;
@@ -419,6 +452,7 @@ void FileContent::TakeStaged(HostFd file, std::string name, std::shared_ptr<Stag
 }
 
 bool FileContent::Empty() {
+  Settle();
   Forget();
   ownSize_.reset();
   if (held_) {
@@ -440,6 +474,7 @@ bool FileContent::Empty() {
 }
 
 bool FileContent::CreateIn(std::shared_ptr<StagedDirectory> dir, const std::string& name) {
+  Settle();
   Forget();
   if (stage->MayHold()) {
     if (!stage->MakeRoomForFile()) return false;
@@ -456,6 +491,7 @@ bool FileContent::CreateIn(std::shared_ptr<StagedDirectory> dir, const std::stri
 }
 
 bool FileContent::Materialize() {
+  Settle();
   if (!held_) return true;
   stage->ReleaseHeld(heldRoom_);
   heldRoom_ = 0;
@@ -486,6 +522,13 @@ bool FileContent::MakeOnHost() {
   return true;
 }
 
+void FileContent::Settle(bool wait) {
+  if (!making_ || (!wait && !HostFileWriter::Done(*making_))) return;
+  const int error = stage->Finish(*making_);
+  making_.reset();
+  if (error == 0) held_.reset();
+}
+
 void FileContent::HeldChanged() {
   heldTime_ = Now();
   opened_.reset();
@@ -513,11 +556,18 @@ bool FileContent::Hold(uint64_t offset, const uint8_t* data, size_t size) {
 }
 
 bool FileContent::SetModified(time_t when) {
+  Settle();
   if (held_) {
-    // A file given its date and time is mostly a copy done: it goes to the host now, with them.
+    // A file given its date and time is mostly a copy done: it goes to the host now, with them,
+    // made by the stage's writer while the run goes on where it can be.
     heldTime_ = timespec{when, 0};
     opened_.reset();
-    return Materialize();
+    making_ = stage->MakeLater(shared_from_this(), stageDir.get(), stageName, *held_, heldTime_);
+    if (!making_) return Materialize();
+    // On its way to the host, as a file made there now would be: its room is the host's.
+    stage->ReleaseHeld(heldRoom_);
+    heldRoom_ = 0;
+    return true;
   }
   const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
   Touched();
@@ -525,6 +575,7 @@ bool FileContent::SetModified(time_t when) {
 }
 
 bool FileContent::MoveStaged(std::shared_ptr<StagedDirectory> dir, const std::string& name) {
+  Settle();
   if (held_) {
     stageDir = std::move(dir);
     stageName = stageDir ? name : stage->NewFileName();
@@ -645,12 +696,15 @@ ssize_t FileContent::Write(uint64_t offset, const uint8_t* data, size_t size, ui
   readEnd_ = UINT64_MAX;
   const bool followsOn = offset == writeEnd_;
   writeEnd_ = offset + size;
+  Settle();
   if (held_) {
     if (Hold(offset, data, size)) return ssize_t(size);
     // Too large to hold, or no room kept for it: the file goes to the host, and the write with
     // it. A full disk there is a write of nothing, the held bytes still held.
     if (!Materialize()) return IsDiskFull(errno) ? 0 : -1;
   }
+  // The host's room, as this write meets it, counts what the stage's writer makes.
+  stage->Settle();
   if (!gathered_.empty() &&
       (offset != gatheredAt_ + gathered_.size() || gathered_.size() + size > kWindow) && !Flush())
     return -1;
@@ -687,6 +741,7 @@ bool FileContent::Flush() {
 }
 
 bool FileContent::Resize(uint64_t size) {
+  Settle();
   if (held_) {
     if (HoldUpTo(size)) {
       held_->resize(size);
@@ -697,6 +752,7 @@ bool FileContent::Resize(uint64_t size) {
     }
     if (!Materialize()) return false;
   }
+  stage->Settle();
   if (!Flush() || Fd() < 0 || ftruncate(Fd(), off_t(size)) != 0) return false;
   Forget();
   if (own) ownSize_ = size;

@@ -7,12 +7,14 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pc/dos/host_file_writer.h"
 #include "pc/dos/host_paths.h"
 #include "pc/dos/medium.h"
 
@@ -69,6 +71,22 @@ class Stage {
   // Gives the host back what the reserve keeps beyond what it must: room kept for held files
   // on their way to a host that has no other room left.
   void ShrinkReserve();
+  // A held file done with for now (content, name in the staged directory dir) handed to the
+  // stage's writer to be made on the host with data, kept as it is until the job is taken back,
+  // and its time of last change; none when the writer does not make it (the caller makes it
+  // itself). Held files whose jobs are made by now are taken back as it goes.
+  std::shared_ptr<HostFileWriter::Ticket> MakeLater(const std::shared_ptr<FileContent>& content,
+                                                    const StagedDirectory* dir,
+                                                    const std::string& name,
+                                                    const std::vector<uint8_t>& data,
+                                                    timespec modified);
+  // The outcome of such a job: 0, or the errno of the host call that failed.
+  int Finish(HostFileWriter::Ticket& ticket) { return writer_->Finish(ticket); }
+  // Every file handed to the writer is on the host: before the stage counts the host's room
+  // (what the writer makes takes some), and before a commit.
+  void Settle() {
+    if (writer_) writer_->FinishAll();
+  }
   // A new directory name in parent, or directly in the stage when there is none; nullptr with
   // errno set when it cannot be made.
   std::shared_ptr<StagedDirectory> MakeDirectory(std::shared_ptr<StagedDirectory> parent,
@@ -95,17 +113,19 @@ class Stage {
   // The commit is putting the stage's files in place, or a commit record names them: none of
   // them goes until the stage does (a staged directory may be the drive's own by now).
   void Seal() {
+    Settle();
     sealed_ = true;
     // Nor is anything reached through a staged directory kept open, which may have moved.
     openDir_.reset();
-    openDirFd_ = HostFd();
+    openDirFd_.reset();
   }
   // The stage was emptied and removed: the next change makes it again.
   void Removed() {
+    Settle();
     ReleaseReserve();
     heldRoom_ = 0;
     openDir_.reset();
-    openDirFd_ = HostFd();
+    openDirFd_.reset();
     dir_ = HostFd();
     sealed_ = false;
   }
@@ -138,10 +158,18 @@ class Stage {
   uint64_t directories_ = 0;
   off_t heldRoom_ = 0;
   // The staged directory last opened, kept open: files are mostly made one after another in one.
+  // The writer's jobs keep the descriptor of theirs open.
   std::shared_ptr<const StagedDirectory> openDir_;
-  HostFd openDirFd_;
+  std::shared_ptr<const HostFd> openDirFd_;
   std::array<std::weak_ptr<FileContent>, 4> keptOpen_;
   size_t nextKept_ = 0;
+  // Made when first needed; the first of the stage's parts to go, once it has made every file it
+  // was given. The held files given their dates so far, and those given to the writer, oldest
+  // first.
+  std::unique_ptr<HostFileWriter> writer_;
+  uint64_t dated_ = 0;
+  std::deque<std::pair<std::shared_ptr<HostFileWriter::Ticket>, std::weak_ptr<FileContent>>>
+      making_;
 };
 
 // The content of one DOS file: a host file of the drive as the run found it, read only, until the
@@ -241,8 +269,13 @@ struct FileContent : std::enable_shared_from_this<FileContent> {
   void Release();
   // Closes the host file when no handle holds it.
   void Idle() {
+    Settle(false);
     if (handles_ == 0 && (own || reopen)) fd_ = HostFd();
   }
+  // Takes back the job the stage's writer has of a held file, waiting for it unless wait is
+  // false: made, the file is held no more; a job that failed leaves it held, to be made again
+  // when it is needed.
+  void Settle(bool wait = true);
 
   bool own = false;
   // When own: the file's name in the staged directory stageDir, or directly in the stage.
@@ -284,6 +317,8 @@ struct FileContent : std::enable_shared_from_this<FileContent> {
   std::optional<std::vector<uint8_t>> held_;
   timespec heldTime_{};
   off_t heldRoom_ = 0;
+  // The stage's writer making the held file on the host.
+  std::shared_ptr<HostFileWriter::Ticket> making_;
   std::optional<struct stat> opened_;
   std::optional<uint64_t> ownSize_;
   std::unique_ptr<uint8_t[]> ahead_;

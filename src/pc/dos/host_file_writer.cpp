@@ -110,7 +110,10 @@ int HostFileWriter::Write(Job& job) {
       done += size_t(n);
     }
     const timespec times[2] = {{0, UTIME_OMIT}, job.modified};
-    return futimens(file.get(), times) == 0 ? 0 : errno;
+    if (futimens(file.get(), times) != 0) return errno;
+    // The commit syncs it: on its way to the disk now, it has less to wait for then.
+    sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    return 0;
   }();
   if (error != 0) unlinkat(job.dir->get(), job.name.c_str(), 0);
   return error;

@@ -39,8 +39,12 @@ TerminalFrontend::TerminalFrontend(std::unique_ptr<TerminalSession> session, std
       errIsTerminal_(session_->IsThisTerminal(STDERR_FILENO)),
       sound_(sound) {}
 
-void TerminalFrontend::Begin(pc::Machine& machine) {
-  Present(machine);
+void TerminalFrontend::Begin(pc::Machine&) {
+  // The terminal is taken over at once, but nothing is drawn on it yet: the program's first
+  // screen goes out as soon as the program waits on it, or a frame's time after the start for
+  // a program that is busy first, not after a blank one the terminal would draw first.
+  session_->Show();
+  nextFrame_ = Clock::now() + kFrameInterval;
 }
 
 void TerminalFrontend::Poll(pc::Machine& machine) {

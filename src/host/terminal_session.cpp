@@ -301,6 +301,10 @@ void TerminalSession::Leave() {
   terminal_restore::SetFullScreen(false);
 }
 
+void TerminalSession::Show() {
+  if (fullScreen_) wrefresh(stdscr);
+}
+
 bool TerminalSession::Resume() {
   if (fullScreen_) return false;
   // The next update takes the terminal back; it must draw everything, as the screen was left.

@@ -35,6 +35,8 @@ class TerminalSession {
   bool fullScreen() const { return fullScreen_; }
   // Leaves the full screen so that text written to the terminal stays in its normal scrollback.
   void Leave();
+  // Puts the terminal into the full screen now, cleared, before anything is drawn on it.
+  void Show();
   // Before drawing: back into the full screen if it was left. Returns true when it was, and so
   // everything must be drawn again.
   bool Resume();

@@ -116,6 +116,8 @@ int HostFileWriter::Write(Job& job) {
     return 0;
   }();
   if (error != 0) unlinkat(job.dir->get(), job.name.c_str(), 0);
+  // Done with: the directory is not kept open by a job that is over.
+  job.dir.reset();
   return error;
 }
 

@@ -246,14 +246,24 @@ std::shared_ptr<HostFileWriter::Ticket> Stage::MakeLater(
   }
   // Where the host cannot make it, the caller meets that itself.
   if (!file.valid()) return nullptr;
-  while (!making_.empty() && HostFileWriter::Done(*making_.front().first)) {
-    if (std::shared_ptr<FileContent> made = making_.front().second.lock()) made->Settle(false);
-    making_.pop_front();
-  }
+  TakeBackMade();
   std::shared_ptr<HostFileWriter::Ticket> ticket =
       writer_->Submit({std::move(file), openDirFd_, name, data.data(), data.size(), modified});
   making_.emplace_back(ticket, content);
   return ticket;
+}
+
+void Stage::TakeBackMade() {
+  while (!making_.empty() && HostFileWriter::Done(*making_.front().first)) {
+    if (std::shared_ptr<FileContent> made = making_.front().second.lock()) made->Settle(false);
+    making_.pop_front();
+  }
+}
+
+void Stage::Settle() {
+  if (!writer_) return;
+  writer_->FinishAll();
+  TakeBackMade();
 }
 
 void Stage::ShrinkReserve() {

@@ -82,11 +82,9 @@ class Stage {
                                                     timespec modified);
   // The outcome of such a job: 0, or the errno of the host call that failed.
   int Finish(HostFileWriter::Ticket& ticket) { return writer_->Finish(ticket); }
-  // Every file handed to the writer is on the host: before the stage counts the host's room
-  // (what the writer makes takes some), and before a commit.
-  void Settle() {
-    if (writer_) writer_->FinishAll();
-  }
+  // Every file handed to the writer is on the host, and taken back: before the stage counts the
+  // host's room (what the writer makes takes some), and before a commit.
+  void Settle();
   // A new directory name in parent, or directly in the stage when there is none; nullptr with
   // errno set when it cannot be made.
   std::shared_ptr<StagedDirectory> MakeDirectory(std::shared_ptr<StagedDirectory> parent,
@@ -137,6 +135,8 @@ class Stage {
 
  private:
   bool Reserve(off_t size);
+  // The held files whose jobs are done, from the oldest on, are held no more.
+  void TakeBackMade();
   bool ReserveForFile();
   // What the reserve keeps for files files and the held files.
   off_t RoomFor(uint64_t files) const;

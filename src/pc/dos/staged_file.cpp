@@ -411,6 +411,9 @@ void FileContent::Release() {
   if (--handles_ > 0) return;
   // What was written goes out now, where a failure is still heard of at the commit.
   Flush();
+  // And on its way to the disk: the commit syncs it, and then has less to wait for.
+  if (unsent_ && fd_.valid()) sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  unsent_ = false;
   Forget();
   if (own && stage)
     stage->KeepOpen(shared_from_this());
@@ -644,6 +647,7 @@ ssize_t FileContent::WriteHost(uint64_t offset, const uint8_t* data, size_t size
     }
     if (n == 0) break;
     done += size_t(n);
+    unsent_ = true;
   }
   return ssize_t(done);
 }

@@ -336,6 +336,8 @@ struct FileContent : std::enable_shared_from_this<FileContent> {
   std::vector<uint8_t> gathered_;
   uint64_t gatheredAt_ = 0;
   uint64_t writeEnd_ = UINT64_MAX;
+  // Written to the host since the disk was last asked to take it.
+  bool unsent_ = false;
 };
 
 // A handle's view of a FileContent. drive: named in the critical error of a disk that fails.

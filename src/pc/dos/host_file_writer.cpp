@@ -3,20 +3,39 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace pc {
 
 namespace {
 
-// Jobs go to the thread a batch at a time: waking it costs the host more than a job's work.
-constexpr size_t kBatch = 16;
-// How far the thread may fall behind: this many jobs handed over and not yet done, each a file
-// kept open and a few KB in memory.
-constexpr size_t kMostQueued = 128;
+// Every job not yet done holds its file open: together they hold no more than an eighth of the
+// descriptors the process may have, and at most this many.
+constexpr rlim_t kMostOpen = 144;
+
+struct Limits {
+  // Jobs go to the thread a batch at a time: waking it costs the host more than a job's work.
+  size_t batch;
+  // How far the thread may fall behind: this many jobs handed over and not yet done.
+  size_t queued;
+};
+
+const Limits& JobLimits() {
+  static const Limits limits = [] {
+    rlimit files{};
+    const rlim_t open = getrlimit(RLIMIT_NOFILE, &files) == 0
+                            ? std::clamp<rlim_t>(files.rlim_cur / 8, 2, kMostOpen)
+                            : 2;
+    const size_t batch = std::clamp<size_t>(size_t(open) / 8, 1, 16);
+    return Limits{batch, size_t(open) - batch};
+  }();
+  return limits;
+}
 
 }  // namespace
 
@@ -50,16 +69,16 @@ bool HostFileWriter::Worthwhile() {
 std::shared_ptr<HostFileWriter::Ticket> HostFileWriter::Submit(Job job) {
   auto ticket = std::make_shared<Ticket>(std::move(job));
   batch_.push_back(ticket);
-  if (batch_.size() >= kBatch) HandOver();
+  if (batch_.size() >= JobLimits().batch) HandOver();
   return ticket;
 }
 
 void HostFileWriter::HandOver() {
   if (batch_.empty()) return;
   std::unique_lock<std::mutex> held(lock_);
-  if (queue_.size() >= kMostQueued) {
+  if (queue_.size() + running_ + batch_.size() > JobLimits().queued) {
     ++waiting_;
-    done_.wait(held, [&] { return queue_.size() <= kMostQueued / 2; });
+    done_.wait(held, [&] { return queue_.size() + running_ <= JobLimits().queued / 2; });
     --waiting_;
   }
   for (std::shared_ptr<Ticket>& ticket : batch_) queue_.push_back(std::move(ticket));

@@ -411,9 +411,10 @@ void FileContent::Release() {
   if (--handles_ > 0) return;
   // What was written goes out now, where a failure is still heard of at the commit.
   Flush();
-  // And on its way to the disk: the commit syncs it, and then has less to wait for.
-  if (unsent_ && fd_.valid()) sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-  unsent_ = false;
+  // A large file written goes on its way to the disk: the commit syncs it, and then has less to
+  // wait for. (For a small one, the call costs more than the commit would wait.)
+  if (unsent_ >= kWindow && fd_.valid()) sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  unsent_ = 0;
   Forget();
   if (own && stage)
     stage->KeepOpen(shared_from_this());
@@ -647,7 +648,7 @@ ssize_t FileContent::WriteHost(uint64_t offset, const uint8_t* data, size_t size
     }
     if (n == 0) break;
     done += size_t(n);
-    unsent_ = true;
+    unsent_ += uint64_t(n);
   }
   return ssize_t(done);
 }

@@ -336,8 +336,8 @@ struct FileContent : std::enable_shared_from_this<FileContent> {
   std::vector<uint8_t> gathered_;
   uint64_t gatheredAt_ = 0;
   uint64_t writeEnd_ = UINT64_MAX;
-  // Written to the host since the disk was last asked to take it.
-  bool unsent_ = false;
+  // The bytes written to the host since the disk was last asked to take them.
+  uint64_t unsent_ = 0;
 };
 
 // A handle's view of a FileContent. drive: named in the critical error of a disk that fails.

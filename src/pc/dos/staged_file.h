@@ -189,7 +189,9 @@ class Stage {
 // deletes again (a temporary file, an INI file rewritten through one) then costs the host
 // nothing. DOS sees no difference: its size, time and bytes are kept as the host would keep them,
 // the room it will take is kept in the stage's reserve, and it goes to the host before the
-// commit's first sync.
+// commit's first sync. One given its date and time (a copy done) goes to the host at once: made
+// there by the machine, then written, dated and closed by the stage's writer while the run goes
+// on (host_file_writer.h), its bytes held until the writer is done.
 struct FileContent : std::enable_shared_from_this<FileContent> {
   // reopen opens the host file again once no handle holds it open; none for a file only the
   // stage holds.

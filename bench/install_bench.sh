@@ -5,19 +5,20 @@
 # instmenu's commit syncs them, and each copy reference is followed by sync -f.
 #
 #   small     300 small files on 3 directory diskettes      cp -r && sync -f
-#   large     4 files of 50-200 MB on 1 directory diskette   cp -r && sync -f
 #   sample    the sample distribution's first installation  cp -r && sync -f
 #   image1k   1,000 files in the root of a diskette image    mcopy -s && sync -f
 #   image10k  10,000 files likewise                         mcopy -s && sync -f
 #   selftest  /test over 5,000 listed files                 ls | sort | comm
+#   large     4 files of 50-200 MB on 1 directory diskette   cp -r && sync -f
 #
-# Usage: bench/install_bench.sh [ROUNDS] [CASE...]   (default 5, every case)
+# Usage: bench/install_bench.sh [ROUNDS] [CASE...]   (default 5, every case, in this order: the
+# disk is slow for a while after the large case's gigabyte is deleted, so it comes last)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rounds=${1:-5}
 shift || true
-cases=("${@:-small large sample image1k image10k selftest}")
+cases=("${@:-small sample image1k image10k selftest large}")
 read -r -a cases <<<"${cases[*]}"
 
 build=build-bench

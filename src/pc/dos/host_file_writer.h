@@ -3,7 +3,8 @@
 // A copy makes one small file after another, and each costs the host a create, a write, a date
 // set and a close: more than the copy itself costs the machine. A file whose content is final for
 // now (given its date and time, mostly the end of its copy) is made on the host at once, and
-// handed over here to be written, dated and closed while the machine goes on to the next one.
+// handed over here to be written, dated, started on its way to the disk and closed while the
+// machine goes on to the next one.
 // (The create stays with the machine: creates in one directory take turns on the host anyway.)
 // The thread touches nothing but the jobs it was given; the file's owner takes its job back
 // before it changes the file or needs its host file, and the stage waits for every job before

@@ -122,10 +122,7 @@ TEST(DosListing, AnUpperCaseHostNameTakenAtOnceIsStillTheEntryDosSees) {
   base.Write("drive/F.TXT", "upper");
   base.Write("drive/f.txt", "lower");
   const fs::path root = base.path() / "drive";
-  MachineConfig config;
-  config.drives.push_back(fstest::Fixed('C', root));
-  config.startDrive = 'C';
-  Dos dos(config);
+  Dos dos(fstest::FixedDiskMachine(root));
   EXPECT_EQ(ReadBack(dos, "F.TXT"), "upper");
   EXPECT_EQ(dos.FindAll("F.TXT"), (std::vector<std::string>{"F.TXT"}));
 
@@ -152,10 +149,7 @@ TEST(DosListing, TheFirstOfCollidingHostNamesStaysTheVisibleOne) {
   base.Write("drive/data.txt", "second");
   const fs::path root = base.path() / "drive";
   fs::create_symlink("../outside/SECRET.TXT", root / "file.txt");
-  MachineConfig config;
-  config.drives.push_back(fstest::Fixed('C', root));
-  config.startDrive = 'C';
-  Dos dos(config);
+  Dos dos(fstest::FixedDiskMachine(root));
 
   // "FILE.TXT" comes before the link out in byte order, so the new file is the one DOS sees;
   // once it is deleted, the link is invisible again.

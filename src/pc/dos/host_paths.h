@@ -52,9 +52,6 @@ class HostFd {
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // The mode a directory is made with, before the process's umask.
 constexpr mode_t kNewDirectoryMode = 0777;
-// How a DOS file is made on the host: new, never through a link, with this mode before the umask.
-constexpr int kNewFileFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-constexpr mode_t kNewFileMode = 0666;
 
 // The directory at path below dir, opened for reading, or an invalid descriptor with errno set
 // (ELOOP or ENOTDIR where a link or a file stands in the way).

@@ -22,6 +22,8 @@ namespace {
 constexpr mode_t kStageMode = 0700;
 // The reserve and the commit record: the stage's own, read by instmenu alone.
 constexpr mode_t kStagedFileMode = 0600;
+// The mode a DOS file is made with on the host, before the process's umask.
+constexpr mode_t kNewFileMode = 0666;
 // How much a file read through is read ahead, and how much writes one after the other gather.
 constexpr size_t kWindow = size_t(1) << 20;
 // Gathering starts only with room for this much on the host file system.
@@ -127,6 +129,12 @@ void GiveBack(std::vector<uint8_t>& buffer) {
   buffer = std::vector<uint8_t>();
 }
 
+// The file name, made new and empty in dir, open for reading and writing; never through a link.
+HostFd NewFileNamed(int dir, const std::string& name) {
+  return HostFd(
+      openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
+}
+
 // Whether the process may make a file reach end bytes (its limit on file sizes).
 bool WithinFileSizeLimit(uint64_t end) {
   static const rlim_t limit = [] {
@@ -208,7 +216,7 @@ HostFd Stage::MakeFile(const StagedDirectory* dir, const std::string& name) {
   Settle();
   const int in = DirectoryFd(dir);
   if (in < 0) return HostFd();
-  return HostFd(openat(in, name.c_str(), kNewFileFlags, kNewFileMode));
+  return NewFileNamed(in, name);
 }
 
 bool Stage::MayHold() const {
@@ -238,11 +246,11 @@ std::shared_ptr<HostFileWriter::Ticket> Stage::MakeLater(
   const int in = DirectoryFd(dir);
   if (in < 0) return nullptr;
   if (!writer_) writer_ = std::make_unique<HostFileWriter>();
-  HostFd file(openat(in, name.c_str(), kNewFileFlags, kNewFileMode));
+  HostFd file = NewFileNamed(in, name);
   // The files on their way hold descriptors: once they are closed there may be one for it.
   if (!file.valid() && errno == EMFILE) {
     writer_->FinishAll();
-    file = HostFd(openat(in, name.c_str(), kNewFileFlags, kNewFileMode));
+    file = NewFileNamed(in, name);
   }
   // Where the host cannot make it, the caller meets that itself.
   if (!file.valid()) return nullptr;
@@ -278,7 +286,7 @@ HostFd Stage::NewFile(std::string& name) {
   if (dir < 0 || !ReserveForFile()) return HostFd();
   for (;;) {
     name = Numbered('f', files_);
-    HostFd file(openat(dir, name.c_str(), kNewFileFlags, kNewFileMode));
+    HostFd file = NewFileNamed(dir, name);
     if (file.valid() || errno != EEXIST) return file;
   }
 }
@@ -393,7 +401,7 @@ FileContent::~FileContent() {
 
 int FileContent::Fd() {
   if (fd_.valid()) return fd_.get();
-  if ((held_ || making_) && !Materialize()) return -1;
+  if (held_ && !Materialize()) return -1;
   if (fd_.valid()) return fd_.get();
   if (own) {
     const int dir = stage->DirectoryFd(stageDir.get());

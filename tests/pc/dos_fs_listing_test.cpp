@@ -69,6 +69,24 @@ TEST(DosListing, ChangesMadeOnTheHostAreSeenAtTheNextCall) {
   EXPECT_EQ(dos.FindAll("L*.*"), (std::vector<std::string>{}));
 }
 
+TEST(DosListing, ASearchReadsOnInTheListingItBegan) {
+  TempDir c;
+  for (const char* name : {"B.TXT", "C.TXT", "D.TXT"}) c.Write(name, name);
+  Dos dos(FixedDiskMachine(c));
+  ASSERT_FALSE(dos.Path(0x4E, "*.*").carry());
+  EXPECT_EQ(dos.FoundName(), "B.TXT");
+  // A name ahead of the search's place and one after it change on the host between two steps:
+  // the search neither finds B.TXT again nor a file that is gone.
+  c.Write("A.TXT", "A.TXT");
+  fs::remove(c.path() / "D.TXT");
+  MoveTimes(c.path());
+  ASSERT_FALSE(dos.Call(0x4F).carry());
+  EXPECT_EQ(dos.FoundName(), "C.TXT");
+  EXPECT_TRUE(dos.Call(0x4F).carry());
+  // A search begun since sees the directory as it is.
+  EXPECT_EQ(dos.FindAll("*.*"), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+}
+
 TEST(DosListing, TheKernelsOwnChangesAreSeenWithoutListingAgain) {
   TempDir c;
   c.Write("KEEP.TXT", "keep");

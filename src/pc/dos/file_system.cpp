@@ -231,9 +231,14 @@ PathContext DosFileSystem::Context() const {
 }
 
 Medium& DosFileSystem::Ready(Drive& drive, DiskArea area, bool write) {
+  Medium& m = ReadyToGoOn(drive, area, write);
+  m.BeginCall();
+  return m;
+}
+
+Medium& DosFileSystem::ReadyToGoOn(Drive& drive, DiskArea area, bool write) {
   Medium* m = drive.medium();
   if (!m) throw DiskFault{drive.number(), DiskFaultCode::NotReady, area, write};
-  m->BeginCall();
   return *m;
 }
 

@@ -139,7 +139,10 @@ class DosFileSystem {
   PathContext Context() const;
   // Parses text and finds its drive's medium: raises "not ready" for an empty drive.
   DosResult<Target> Locate(std::string_view text, PathUse use);
+  // The drive's medium, a DOS call beginning on it; raises "not ready" for an empty drive.
   Medium& Ready(Drive& drive, DiskArea area, bool write = false);
+  // The same for a search that goes on: what the medium kept from the calls before stands.
+  Medium& ReadyToGoOn(Drive& drive, DiskArea area = DiskArea::Directory, bool write = false);
   void RequireWritable(Drive& drive, Medium& medium, DiskArea area);
   // The file's medium, which must still be the one in its drive.
   Medium& ReadyFile(OpenFile& file, bool write);

@@ -141,7 +141,10 @@ DosResult<SearchResult> DosFileSystem::FindNext(const SearchCursor& cursor) {
   next.drive = slot->drive;
   DosPath directory = slot->directory;
   return WithCriticalErrors(criticalErrors_, [&]() -> DosResult<SearchResult> {
-    Medium& m = Ready(*DriveAt(next.drive), DiskArea::Directory);
+    // What the medium kept from the calls before stands (a host directory's times for its root
+    // listing): the search may read on in the listing it has been reading, as a host directory
+    // read in steps does, so a name added since need not be found; one gone since is passed over.
+    Medium& m = ReadyToGoOn(*DriveAt(next.drive));
     DosResult<SearchResult> found = SearchFrom(m, next, directory);
     // The directory went away under the search (or with its medium): the search is over.
     if (!found.ok() && found.error() == DosError::PathNotFound) return DosError::NoMoreFiles;

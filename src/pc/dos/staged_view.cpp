@@ -230,7 +230,8 @@ StagedView::Cursor StagedView::RootCursor() {
 
 const struct stat* StagedView::DirInfo(Cursor& dir) {
   if (dir.infoPending) {
-    // Asked once a call, and never for a path through directories the run made.
+    // Asked once a call, not again as a search goes on, and never for a path through directories
+    // the run made.
     if (!rootInfo_) {
       struct stat info;
       if (fstat(root_.fd(), &info) != 0) return nullptr;

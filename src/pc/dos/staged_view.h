@@ -109,7 +109,7 @@ class StagedView {
   DosStatus RemoveDirectory(const DosPath& path);
   DosStatus SetReadOnly(const DosPath& path, bool readOnly);
   uint64_t BytesInUse();
-  // A DOS call begins: the root directory's times, kept for one call, are asked again.
+  // A DOS call begins: the root directory's times, kept from the calls before, are asked again.
   void BeginCall() { rootInfo_.reset(); }
   // The host directory path leads to (where the run found it, or where the commit will make it),
   // as host names below the root; none when path leads to no directory.

@@ -22,9 +22,14 @@ bool IsAtOrBelow(const std::string& key, const std::string& top) {
 uint8_t AttributeTable::Attributes(const Medium* medium, const DosPath& path,
                                    const MediumEntry& entry) const {
   uint8_t own = medium->keptAttributes(entry.directory) | kAttrDirectory;
-  auto it = stored_.find({medium, JoinDosPath(path)});
   // Until a program sets them, the other bits are what the medium reports by default.
-  uint8_t others = it == stored_.end() ? entry.attributes : it->second;
+  uint8_t others = entry.attributes;
+  // Most media have nothing set: their entries' paths need not be spelled out.
+  auto first = stored_.lower_bound({medium, std::string()});
+  if (first != stored_.end() && first->first.first == medium) {
+    auto it = stored_.find({medium, JoinDosPath(path)});
+    if (it != stored_.end()) others = it->second;
+  }
   return (entry.attributes & own) | (others & ~own & kAttrSettable);
 }
 

@@ -87,6 +87,7 @@ void Machine::Int86(uint8_t n, Regs& regs) {
       n == kKeyboardInterrupt ||
       (n == kDosInterrupt && (regs.ah() == kDosDirectConsoleInput || regs.ah() == kDosKeyStatus));
   if (!keyboardPoll) NoteActivity();
+  if (n != kDosInterrupt || (regs.ah() != kDosSetDta && regs.ah() != kDosGetDta)) ++calls_;
   FarPtr vector = ReadVector(n);
   // A vector that points at neither the BIOS nor a callback points at an IRET.
   if (vector.seg == kBiosSegment && vector.off < builtin_.size()) {
@@ -98,6 +99,7 @@ void Machine::Int86(uint8_t n, Regs& regs) {
 
 uint8_t Machine::In(uint16_t port) {
   NoteActivity();
+  ++calls_;
   uint8_t value = 0xFF;  // an unanswered port floats high
   for (PortDevice* device : ports_)
     if (device->In(port, value)) break;
@@ -106,6 +108,7 @@ uint8_t Machine::In(uint16_t port) {
 
 void Machine::Out(uint16_t port, uint8_t value) {
   NoteActivity();
+  ++calls_;
   for (PortDevice* device : ports_)
     if (device->Out(port, value)) break;
 }

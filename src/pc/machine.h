@@ -135,6 +135,9 @@ class Machine {
   // Rises with every memory write, port access and interrupt other than a keyboard poll.
   uint64_t activity() const { return activity_ + memory_.writeCount(); }
   void NoteActivity() { ++activity_; }
+  // Rises with every interrupt and port access of the program but the calls that set or get
+  // DOS's transfer area: between two values one apart the program has not met the world outside.
+  uint64_t calls() const { return calls_; }
 
   // The BIOS equipment word (int 11h).
   uint16_t equipmentWord() const;
@@ -151,6 +154,7 @@ class Machine {
   std::vector<PortDevice*> ports_;
   bool interruptsEnabled_ = true;
   uint64_t activity_ = 0;
+  uint64_t calls_ = 0;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<Video> video_;

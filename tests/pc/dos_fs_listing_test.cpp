@@ -87,6 +87,29 @@ TEST(DosListing, ASearchReadsOnInTheListingItBegan) {
   EXPECT_EQ(dos.FindAll("*.*"), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
 }
 
+// Puts bytes in place of name the way a program saving a file does: a new file renamed over it.
+void Replace(TempDir& dir, const std::string& name, const std::string& bytes) {
+  dir.Write("new.tmp", bytes);
+  fs::rename(dir.path() / "new.tmp", dir.path() / name);
+}
+
+TEST(DosListing, AnOpenRightAfterASearchOpensTheFileTheSearchFound) {
+  TempDir c;
+  c.Write("A.TXT", "one");
+  Dos dos(FixedDiskMachine(c));
+  EXPECT_EQ(ReadBack(dos, "A.TXT"), "one");
+  // Asking for the transfer area between the two calls is no meeting with the world outside.
+  ASSERT_FALSE(dos.Path(0x4E, "A.TXT").carry());
+  Replace(c, "A.TXT", "two");
+  dos.Call(0x2F);
+  EXPECT_EQ(ReadBack(dos, "A.TXT"), "one");
+  // Any other call between, and the open sees what the host has.
+  ASSERT_FALSE(dos.Path(0x4E, "A.TXT").carry());
+  dos.Call(0x19);
+  Replace(c, "A.TXT", "three");
+  EXPECT_EQ(ReadBack(dos, "A.TXT"), "three");
+}
+
 TEST(DosListing, TheKernelsOwnChangesAreSeenWithoutListingAgain) {
   TempDir c;
   c.Write("KEEP.TXT", "keep");

@@ -64,7 +64,7 @@ std::optional<DosPath> NamesDownTo(const std::string& outer, const std::string& 
 }  // namespace
 
 DosFileSystem::DosFileSystem(DosKernel& kernel)
-    : criticalErrors_(kernel), console_(kernel.machine()) {
+    : machine_(kernel.machine()), criticalErrors_(kernel), console_(kernel.machine()) {
   const MachineConfig& config = kernel.machine().config();
   drives_.resize(kDriveLetters);
   for (const DriveConfig& d : config.drives) {
@@ -232,7 +232,7 @@ PathContext DosFileSystem::Context() const {
 
 Medium& DosFileSystem::Ready(Drive& drive, DiskArea area, bool write) {
   Medium& m = ReadyToGoOn(drive, area, write);
-  m.BeginCall();
+  m.BeginCall(machine_.calls());
   return m;
 }
 
@@ -270,7 +270,7 @@ DosResult<std::string> DosFileSystem::TrueName(std::string_view text) {
   uint8_t drive = parsed->drive;
   DosPath path = std::move(parsed->path);
   if (HostDirectoryMedium* own = HostMediumIn(DriveAt(drive))) {
-    own->BeginCall();
+    own->BeginCall(machine_.calls());
     // The host directory that holds the entry, with links resolved, and the names below it.
     std::string hostDirectory = own->root();
     DosPath above;

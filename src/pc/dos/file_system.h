@@ -158,6 +158,7 @@ class DosFileSystem {
   DosResult<SearchResult> SearchFrom(Medium& medium, SearchCursor cursor, const DosPath& directory);
   std::optional<FoundEntry> VolumeLabelEntry(Medium& medium, const FcbName& pattern);
 
+  const Machine& machine_;
   CriticalErrors criticalErrors_;
   // Declared before the handles: open files point into the drives' media.
   std::vector<std::unique_ptr<Drive>> drives_;

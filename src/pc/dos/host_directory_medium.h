@@ -59,7 +59,7 @@ class HostDirectoryMedium : public Medium {
   DosStatus SetAttributes(const DosPath& path, uint8_t attributes) override;
   DosResult<MediumSpace> Space() override;
   uint64_t BytesInUse() override;
-  void BeginCall() override { root_->view().BeginCall(); }
+  void BeginCall(uint64_t call) override { root_->view().BeginCall(call); }
 
   // Host read and write calls made for file data, over the life of the root.
   uint64_t dataCalls() const { return *root_->dataCalls(); }

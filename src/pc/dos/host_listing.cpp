@@ -73,10 +73,12 @@ std::optional<HostEntry> HostListings::Visible(int dir, const Named& named) {
   return entry;
 }
 
-bool HostListings::FirstHostNameIs(const Listing& listing, const std::string& dosName) {
+const HostListings::Named* HostListings::FirstHostNamed(const Listing& listing,
+                                                        const std::string& dosName) {
   auto first = listing.firstOfDosName.find(dosName);
-  return first != listing.firstOfDosName.end() &&
-         listing.inOrder[first->second].hostName == dosName;
+  if (first == listing.firstOfDosName.end()) return nullptr;
+  const Named& named = listing.inOrder[first->second];
+  return named.hostName == dosName ? &named : nullptr;
 }
 
 bool HostListings::Names(const Listing& listing, const std::string& hostName) {

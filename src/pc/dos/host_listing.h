@@ -65,8 +65,8 @@ class HostListings {
   std::optional<HostEntry> VisibleAt(int dir, const Listing& listing, size_t index);
   // Whether a listing has an entry of this host name, of whatever kind.
   static bool Names(const Listing& listing, const std::string& hostName);
-  // Whether the first host name of dosName in a listing is dosName itself.
-  static bool FirstHostNameIs(const Listing& listing, const std::string& dosName);
+  // The first host entry of dosName in a listing, when its host name is dosName itself.
+  static const Named* FirstHostNamed(const Listing& listing, const std::string& dosName);
   // The listing last read of the directory with this device and inode, whether or not it is still
   // current: a hint, for a host call to confirm.
   const Listing* Kept(dev_t device, ino_t inode) const {

@@ -115,9 +115,9 @@ class Medium {
   virtual DosResult<MediumSpace> Space() = 0;
   // The bytes the medium's files take up.
   virtual uint64_t BytesInUse() = 0;
-  // A DOS call begins on the medium: what the medium kept from the calls before is read afresh.
-  // A search that goes on does not begin one.
-  virtual void BeginCall() {}
+  // A DOS call begins on the medium, as the program's call-th (Machine::calls): what the medium
+  // kept from the calls before is read afresh. A search that goes on does not begin one.
+  virtual void BeginCall(uint64_t /*call*/) {}
 };
 
 }  // namespace pc

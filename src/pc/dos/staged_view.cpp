@@ -1,5 +1,6 @@
 #include "pc/dos/staged_view.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -128,6 +129,12 @@ StagedView::StagedView(HostRoot& root) : root_(root) {
 
 StagedView::~StagedView() = default;
 
+void StagedView::BeginCall(uint64_t call) {
+  rootInfo_.reset();
+  call_ = call;
+  if (found_ && found_->call + 1 < call) found_.reset();
+}
+
 void StagedView::StartAgain() {
   // A file a handle still has open stays that handle's file, found again under its name.
   std::vector<std::pair<DosPath, std::shared_ptr<FileContent>>> open;
@@ -142,6 +149,7 @@ void StagedView::StartAgain() {
   removals_.clear();
   leaving_.clear();
   rootInfo_.reset();
+  found_.reset();
   for (auto& [path, content] : open) {
     try {
       DosResult<Cursor> dir = Walk(ParentOf(path), true);
@@ -367,7 +375,8 @@ DosResult<std::shared_ptr<FileContent>> StagedView::ContentOf(const Cursor& dir,
     }
     if (parent < 0) return HostError(DosError::PathNotFound, DiskArea::Directory, false);
     struct stat opened;
-    HostFd file = OpenRegularFileIn(parent, child.foundName(), false, &opened);
+    HostFd file = child.FoundIn(dir) ? TakeFound(dir, child.foundName(), opened) : HostFd();
+    if (!file.valid()) file = OpenRegularFileIn(parent, child.foundName(), false, &opened);
     if (!file.valid()) return HostError(DosError::AccessDenied, DiskArea::Directory, false);
     content = NewContent(std::move(file), Reopener(child.FoundParent(), child.foundName()));
     content->Opened(opened);
@@ -601,23 +610,45 @@ DosResult<std::optional<ScannedEntry>> StagedView::FindName(const DosPath& direc
   return std::optional<ScannedEntry>();
 }
 
-bool StagedView::NamedOnHostAsInDos(const Cursor& dir, const std::string& dosName) const {
-  if (!dir.host || dir.fd < 0 || (dir.node && dir.node->children.contains(dosName))) return false;
+const HostListings::Named* StagedView::NamedOnHostAsInDos(const Cursor& dir,
+                                                          const std::string& dosName) const {
+  if (!dir.host || dir.fd < 0 || (dir.node && dir.node->children.contains(dosName))) return nullptr;
   const HostListings::Listing* kept = root_.listings().Kept(dir.info.st_dev, dir.info.st_ino);
-  return kept && HostListings::FirstHostNameIs(*kept, dosName);
+  return kept ? HostListings::FirstHostNamed(*kept, dosName) : nullptr;
 }
 
 std::optional<MediumEntry> StagedView::StatByDosName(const Cursor& dir,
                                                      const std::string& dosName) {
+  const HostListings::Named* named = NamedOnHostAsInDos(dir, dosName);
+  if (!named) return std::nullopt;
   struct stat info;
-  if (!NamedOnHostAsInDos(dir, dosName) || !StatIn(dir.fd, dosName, info) ||
-      !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
+  if (named->kind == DT_REG) {
+    if (HostFd file = OpenRegularFileIn(dir.fd, dosName, false, &info); file.valid()) {
+      found_.emplace(
+          FoundFile{call_, dir.info.st_dev, dir.info.st_ino, dosName, std::move(file), info});
+      return ToMediumEntry(dosName, info);
+    }
+  }
+  // A directory, a file that cannot be read, or one of another kind by now.
+  if (!StatIn(dir.fd, dosName, info) || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
     return std::nullopt;
   return ToMediumEntry(dosName, info);
 }
 
+HostFd StagedView::TakeFound(const Cursor& dir, const std::string& name, struct stat& info) {
+  if (!found_ || found_->call + 1 < call_ || found_->device != dir.info.st_dev ||
+      found_->directory != dir.info.st_ino || found_->name != name)
+    return HostFd();
+  HostFd file = std::move(found_->fd);
+  info = found_->info;
+  found_.reset();
+  return file;
+}
+
 std::shared_ptr<FileContent> StagedView::OpenByDosName(Cursor& dir, const std::string& dosName) {
-  if (!NamedOnHostAsInDos(dir, dosName)) return nullptr;
+  // Nothing but a regular file is opened without a look first: opening a device could start it.
+  const HostListings::Named* named = NamedOnHostAsInDos(dir, dosName);
+  if (!named || named->kind != DT_REG) return nullptr;
   DosResult<std::shared_ptr<FileContent>> content =
       ContentOf(dir, HostChild(dir, HostEntry{dosName, dosName, false, std::nullopt}));
   return content.ok() ? *content : nullptr;

@@ -109,8 +109,9 @@ class StagedView {
   DosStatus RemoveDirectory(const DosPath& path);
   DosStatus SetReadOnly(const DosPath& path, bool readOnly);
   uint64_t BytesInUse();
-  // A DOS call begins: the root directory's times, kept from the calls before, are asked again.
-  void BeginCall() { rootInfo_.reset(); }
+  // The program's call-th call begins (Machine::calls): the root directory's times, kept from
+  // the calls before, are asked again, and a file a search found before the last call is let go.
+  void BeginCall(uint64_t call);
   // The host directory path leads to (where the run found it, or where the commit will make it),
   // as host names below the root; none when path leads to no directory.
   std::optional<HostPath> HostDirectoryOf(const DosPath& path);
@@ -151,16 +152,20 @@ class StagedView {
   std::optional<Cursor> Descend(const Cursor& dir, const Child& child);
   // What DOS learns of an entry; none when it has gone from the host.
   std::optional<struct stat> InfoOf(const Cursor& dir, const Child& child);
-  // A file the run has not touched, opened by its DOS name when that was its host name at the
-  // directory's last listing: an upper-case name comes first among the host names of one DOS
-  // name, so a regular file found there is the one DOS sees, and no look at the directory is
-  // needed. nullptr: the lookup decides.
+  // A file the run has not touched, opened by its DOS name when that was the host name of a
+  // regular file at the directory's last listing: an upper-case name comes first among the host
+  // names of one DOS name, so a regular file found there is the one DOS sees, and no look at the
+  // directory is needed. nullptr: the lookup decides.
   std::shared_ptr<FileContent> OpenByDosName(Cursor& dir, const std::string& dosName);
-  // The same for what a search for one name finds.
+  // The same for what a search for one name finds. A regular file is asked about by opening it,
+  // and kept open for an open of it in the next call (see found_).
   std::optional<MediumEntry> StatByDosName(const Cursor& dir, const std::string& dosName);
-  // Whether dosName was the host name of an entry of dir the run has not touched, at the
-  // directory's last listing (the hint both take).
-  bool NamedOnHostAsInDos(const Cursor& dir, const std::string& dosName) const;
+  // The entry of dir the run has not touched whose host name was dosName at the directory's last
+  // listing (the hint both take), of the kind the listing gave.
+  const HostListings::Named* NamedOnHostAsInDos(const Cursor& dir,
+                                                const std::string& dosName) const;
+  // The file found_ holds when it is name in dir, with its fstat; an invalid descriptor otherwise.
+  HostFd TakeFound(const Cursor& dir, const std::string& name, struct stat& info);
   // The content of a file, opened on the host when the run has not opened it before.
   DosResult<std::shared_ptr<FileContent>> ContentOf(const Cursor& dir, const Child& child);
   bool OnStageDevice(const Cursor& dir) const;
@@ -201,6 +206,20 @@ class StagedView {
   std::vector<std::weak_ptr<FileContent>> contents_;
   size_t contentsPruned_ = 0;
   std::optional<struct stat> rootInfo_;
+  // The regular file the last search for one name found, open: an open of it in the program's
+  // next call takes this descriptor, so that it opens the file the search found (a program checks
+  // that a file is there, then opens it) without asking the host again. Nothing the program did
+  // in between could have let it see the host change.
+  struct FoundFile {
+    uint64_t call;
+    dev_t device;  // of the directory it is in
+    ino_t directory;
+    std::string name;
+    HostFd fd;
+    struct stat info;
+  };
+  std::optional<FoundFile> found_;
+  uint64_t call_ = 0;
 };
 
 }  // namespace pc
